@@ -1,0 +1,86 @@
+// Objects, components with owners, and the indexed entries of list controls.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class TObject {
+public:
+    virtual ~TObject() = default;
+};
+
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+
+// A component belongs to its owner, which destroys it. Owned components are kept in the order
+// they were created.
+class TComponent : public TObject {
+public:
+    explicit TComponent(TComponent* AOwner);
+    ~TComponent() override;
+    TComponent(const TComponent&) = delete;
+    TComponent& operator=(const TComponent&) = delete;
+
+    std::string Name;
+    TComponent* Owner() const { return owner_; }
+    const std::vector<TComponent*>& Components() const { return components_; }
+
+protected:
+    // Destroys the owned components, last created first.
+    void DestroyComponents();
+    // Destroys one owned component now.
+    void DestroyComponent(TComponent* component);
+
+private:
+    TComponent* owner_;
+    std::vector<TComponent*> components_;
+};
+
+// Indexed texts. Reading entry i is defined for 0 <= i < Count(); writing entry p for
+// 0 <= p <= Count(), where p == Count() appends. Any other index raises EStringListError.
+class TStrings {
+public:
+    virtual ~TStrings() = default;
+    virtual int Count() const = 0;
+    virtual const std::string& Get(int Index) const = 0;
+    virtual void Put(int Index, const std::string& S) = 0;
+    const std::string& operator[](int Index) const { return Get(Index); }
+
+protected:
+    [[noreturn]] static void Error(int Index);
+};
+
+// Told by a list's entries what changed, so a view can redraw just that.
+class TListChangeSink {
+public:
+    virtual void RowsReplaced(int First, int Count) = 0;
+    virtual void RowsInserted(int First, int Count) = 0;
+    virtual void RowsReset() = 0;
+
+protected:
+    ~TListChangeSink() = default;
+};
+
+// The entries of a list control, held as byte strings.
+class TListStrings final : public TStrings {
+public:
+    explicit TListStrings(TListChangeSink& sink) : sink_(sink) {}
+
+    int Count() const override { return static_cast<int>(items_.size()); }
+    const std::string& Get(int Index) const override;
+    // Replaces entry Index, or appends when Index == Count(). Raises EOutOfResources when the
+    // list cannot take another entry.
+    void Put(int Index, const std::string& S) override;
+    // Replaces all entries at once (a new reading of a directory).
+    void Assign(std::vector<std::string> items);
+    void Clear() { Assign({}); }
+
+    // Most entries the list accepts; an append beyond it is refused.
+    void SetCapacity(int capacity) { capacity_ = capacity; }
+
+private:
+    TListChangeSink& sink_;
+    std::vector<std::string> items_;
+    int capacity_ = INT32_MAX;
+};

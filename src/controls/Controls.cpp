@@ -1,0 +1,50 @@
+#include "Controls.h"
+
+void TControl::SetBounds(int Left, int Top, int Width, int Height) {
+    bounds_ = {Left, Top, Width, Height};
+    Notify(&TControlView::BoundsChanged);
+}
+
+void TControl::SetCaption(const std::string& text) {
+    text_ = text;
+    Notify(&TControlView::TextChanged);
+}
+
+void TButton::Click() {
+    if (OnClick) OnClick(this);
+}
+
+void TCheckBox::SetChecked(bool checked) {
+    checked_ = checked;
+    Notify(&TControlView::StateChanged);
+}
+
+void TEdit::SelectAll() {
+    allSelected_ = true;
+    Notify(&TControlView::StateChanged);
+}
+
+void TEdit::UserEdit(const std::string& text) {
+    SetText(text);
+    allSelected_ = false;
+}
+
+void TCustomListControl::SetItemIndex(int index) {
+    if (index < -1 || index >= items_.Count()) index = -1;
+    if (index == itemIndex_) return;
+    itemIndex_ = index;
+    Notify(&TControlView::SelectionChanged);
+}
+
+void TCustomListControl::RowsReplaced(int First, int Count) {
+    if (View()) View()->RowsReplaced(First, Count);
+}
+
+void TCustomListControl::RowsInserted(int First, int Count) {
+    if (View()) View()->RowsInserted(First, Count);
+}
+
+void TCustomListControl::RowsReset() {
+    itemIndex_ = -1;
+    if (View()) View()->RowsReset();
+}

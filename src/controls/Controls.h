@@ -1,0 +1,130 @@
+// Controls as models: they hold the state, a view (if any) draws it and feeds user input back.
+#pragma once
+
+#include "Classes.h"
+
+#include <string>
+
+struct TRect {
+    int Left = 0, Top = 0, Width = 0, Height = 0;
+    int Right() const { return Left + Width; }
+    int Bottom() const { return Top + Height; }
+};
+
+// What a drawing layer implements for one control; every call is a "this changed, redraw it".
+class TControlView {
+public:
+    virtual ~TControlView() = default;
+    virtual void BoundsChanged() {}
+    virtual void TextChanged() {}
+    virtual void StateChanged() {}
+    // List controls: entries and the selected index.
+    virtual void RowsReplaced(int /*First*/, int /*Count*/) {}
+    virtual void RowsInserted(int /*First*/, int /*Count*/) {}
+    virtual void RowsReset() {}
+    virtual void SelectionChanged() {}
+};
+
+class TControl : public TComponent {
+public:
+    using TComponent::TComponent;
+
+    const TRect& BoundsRect() const { return bounds_; }
+    void SetBounds(int Left, int Top, int Width, int Height);
+
+    // The caption of a button or check box, the text of an edit box.
+    const std::string& Caption() const { return text_; }
+    void SetCaption(const std::string& text);
+    const std::string& Text() const { return text_; }
+    void SetText(const std::string& text) { SetCaption(text); }
+
+    int TabOrder = -1;
+    bool TabStop = true;
+
+    // Called once the control's window exists (a view is attached or the form runs headless).
+    virtual void CreateWnd() {}
+
+    // The drawing layer attaches itself here; null when the control has no view.
+    TControlView* View() const { return view_; }
+    void SetView(TControlView* view) { view_ = view; }
+
+protected:
+    template <typename F> void Notify(F f) {
+        if (view_) (view_->*f)();
+    }
+
+private:
+    TRect bounds_;
+    std::string text_;
+    TControlView* view_ = nullptr;
+};
+
+class TButton : public TControl {
+public:
+    using TControl::TControl;
+    TNotifyEvent OnClick;
+    // A click by the mouse, Space or Enter.
+    virtual void Click();
+};
+
+class TCheckBox : public TControl {
+public:
+    using TControl::TControl;
+    bool Checked() const { return checked_; }
+    void SetChecked(bool checked);
+    void Click() { SetChecked(!checked_); }
+
+private:
+    bool checked_ = false;
+};
+
+// Single-line edit box. Text typed by the user only changes the text itself.
+class TEdit : public TControl {
+public:
+    using TControl::TControl;
+    // Whether all of the text is selected (set by SelectAll, cleared by typing).
+    bool AllSelected() const { return allSelected_; }
+    void SelectAll();
+    // Text entered by the user in the view.
+    void UserEdit(const std::string& text);
+
+private:
+    bool allSelected_ = false;
+};
+
+// Common ground of the list box, the file and directory lists and the drive selector: indexed
+// entries and at most one selected entry (-1 when none). Writes to Items keep the selected
+// position and raise no event.
+class TCustomListControl : public TControl, private TListChangeSink {
+public:
+    explicit TCustomListControl(TComponent* AOwner) : TControl(AOwner), items_(*this) {}
+
+    TListStrings& Items() { return items_; }
+    const TListStrings& Items() const { return items_; }
+    int ItemIndex() const { return itemIndex_; }
+    void SetItemIndex(int index);
+
+    // The user moved the selection (click, arrow keys, choosing in a drop-down list).
+    virtual void UserSelect(int index) { SetItemIndex(index); }
+    // The user opened the selected entry (double click, Enter).
+    virtual void UserOpen() {}
+
+private:
+    void RowsReplaced(int First, int Count) override;
+    void RowsInserted(int First, int Count) override;
+    void RowsReset() override;
+
+    TListStrings items_;
+    int itemIndex_ = -1;
+};
+
+class TCustomListBox : public TCustomListControl {
+public:
+    using TCustomListControl::TCustomListControl;
+    int ItemHeight = 13;
+};
+
+class TListBox : public TCustomListBox {
+public:
+    using TCustomListBox::TCustomListBox;
+};

@@ -1,0 +1,122 @@
+#include "Forms.h"
+
+#include "SysUtils.h"
+
+#include <algorithm>
+#include <new>
+
+TForm::~TForm() {
+    const auto controls = Controls();
+    for (auto it = controls.rbegin(); it != controls.rend(); ++it)
+        DestroyComponent(*it);
+    DestroyComponents();
+}
+
+std::vector<TControl*> TForm::Controls() const {
+    std::vector<TControl*> controls;
+    for (auto* c : Components())
+        if (auto* control = dynamic_cast<TControl*>(c)) controls.push_back(control);
+    return controls;
+}
+
+std::vector<TControl*> TForm::TabOrderList() const {
+    std::vector<TControl*> list;
+    for (auto* c : Controls())
+        if (c->TabStop && c->TabOrder >= 0) list.push_back(c);
+    std::stable_sort(list.begin(), list.end(),
+                     [](auto* a, auto* b) { return a->TabOrder < b->TabOrder; });
+    return list;
+}
+
+int TForm::ContentWidth() const {
+    int right = 0;
+    for (auto* c : Controls())
+        right = std::max(right, c->BoundsRect().Right());
+    return right;
+}
+
+int TForm::ContentHeight() const {
+    int bottom = 0;
+    for (auto* c : Controls())
+        bottom = std::max(bottom, c->BoundsRect().Bottom());
+    return bottom;
+}
+
+int MulDiv(int x, int numerator, int denominator) {
+    long long product = static_cast<long long>(x) * numerator;
+    long long divisor = denominator;
+    if (divisor < 0) {
+        product = -product;
+        divisor = -divisor;
+    }
+    const long long half = divisor / 2;
+    return static_cast<int>((product >= 0 ? product + half : product - half) / divisor);
+}
+
+void TForm::ScaleToScreen(const TScreenMetrics& screen) {
+    if (!Scaled || screen.PixelsPerInch == PixelsPerInch) return;
+    Font.Height = MulDiv(Font.Height, screen.PixelsPerInch, PixelsPerInch);
+    const int newTextHeight = screen.TextHeight ? screen.TextHeight(Font) : TextHeight;
+    if (newTextHeight != TextHeight) {
+        auto scale = [&](int v) { return MulDiv(v, newTextHeight, TextHeight); };
+        ClientWidth = scale(ClientWidth);
+        ClientHeight = scale(ClientHeight);
+        for (auto* c : Controls()) {
+            const TRect r = c->BoundsRect();
+            const int left = scale(r.Left), top = scale(r.Top);
+            c->SetBounds(left, top, scale(r.Right()) - left, scale(r.Bottom()) - top);
+        }
+        TextHeight = newTextHeight;
+    }
+    PixelsPerInch = screen.PixelsPerInch;
+}
+
+void TForm::CreateHandles() {
+    for (auto* c : Controls())
+        c->CreateWnd();
+}
+
+TApplication::TApplication(TApplicationHost& host, const std::string& exeName)
+    : TComponent(nullptr), host_(host), title_(TitleFromExeName(exeName)) {}
+
+TApplication::~TApplication() = default;
+
+void TApplication::Run() {
+    if (mainForm_) host_.Run(*mainForm_);
+}
+
+void TApplication::Dispatch(const std::function<void()>& handler) noexcept {
+    try {
+        try {
+            handler();
+        } catch (const Exception& e) {
+            ShowException(e.Message());
+        } catch (const std::bad_alloc&) {
+            ShowException("Out of memory");
+        } catch (const std::exception& e) {
+            ShowException(e.what());
+        } catch (...) {
+            ShowException("Unexpected error");
+        }
+    } catch (...) {
+        // The report itself failed (no memory for the box): nothing more can be shown.
+    }
+}
+
+void TApplication::ShowException(const std::string& message) {
+    host_.ShowErrorBox(title_, ErrorReportText(message));
+}
+
+std::string TitleFromExeName(const std::string& exeName) {
+    const auto slash = exeName.find_last_of('/');
+    std::string name = slash == std::string::npos ? exeName : exeName.substr(slash + 1);
+    name = name.substr(0, name.find('.'));
+    for (std::size_t i = 1; i < name.size(); ++i)
+        if (name[i] >= 'A' && name[i] <= 'Z') name[i] = static_cast<char>(name[i] - 'A' + 'a');
+    return name;
+}
+
+std::string ErrorReportText(const std::string& message) {
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') return message + ".";
+    return message;
+}

@@ -1,0 +1,11 @@
+// Facts about the running process.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// Full path of the running executable; argv0 when the system does not tell.
+std::string ExecutablePath(const char* argv0);
+
+} // namespace platform

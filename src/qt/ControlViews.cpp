@@ -1,0 +1,242 @@
+#include "ControlViews.h"
+
+#include "FileCtrl.h"
+#include "QtHost.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+namespace qtui {
+
+QString DisplayText(const std::string& bytes) {
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+ListEntriesModel::ListEntriesModel(TCustomListControl& list, QObject* parent)
+    : QAbstractListModel(parent), list_(list), rows_(list.Items().Count()) {}
+
+int ListEntriesModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : rows_;
+}
+
+QVariant ListEntriesModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= list_.Items().Count()) return {};
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+        return DisplayText(list_.Items()[index.row()]);
+    return {};
+}
+
+void ListEntriesModel::RowsReplaced(int first, int count) {
+    emit dataChanged(index(first), index(first + count - 1));
+}
+
+void ListEntriesModel::RowsInserted(int first, int count) {
+    beginInsertRows({}, first, first + count - 1);
+    rows_ += count;
+    endInsertRows();
+}
+
+void ListEntriesModel::RowsReset() {
+    beginResetModel();
+    rows_ = list_.Items().Count();
+    endResetModel();
+}
+
+namespace {
+
+// Common part of every control's widget: place, name and the application's dispatch guard.
+template <typename Widget> class View : public Widget, public TControlView {
+public:
+    View(TControl& control, TApplication& application, QWidget* parent)
+        : Widget(parent), control_(control), application_(application) {
+        this->setObjectName(QString::fromStdString(control.Name));
+        this->setAccessibleName(control.Caption().empty() ? this->objectName()
+                                                          : DisplayText(control.Caption()));
+        this->setAccessibleDescription(this->objectName());
+        BoundsChanged();
+        control.SetView(this);
+    }
+    ~View() override { control_.SetView(nullptr); }
+
+    void BoundsChanged() override {
+        const TRect& r = control_.BoundsRect();
+        this->setGeometry(r.Left, r.Top, r.Width, r.Height);
+    }
+
+protected:
+    template <typename F> void Guarded(F f) { application_.Dispatch(f); }
+    TControl& control_;
+    TApplication& application_;
+};
+
+class ButtonView final : public View<QPushButton> {
+public:
+    ButtonView(TButton& button, TApplication& app, QWidget* parent)
+        : View(button, app, parent), button_(button) {
+        setText(DisplayText(button.Caption()));
+        setAutoDefault(false);
+        setDefault(false);
+        connect(this, &QPushButton::clicked, this,
+                [this] { Guarded([this] { button_.Click(); }); });
+    }
+    void TextChanged() override { setText(DisplayText(button_.Caption())); }
+
+protected:
+    // A focused button is clicked by Enter as well as Space.
+    void keyPressEvent(QKeyEvent* e) override {
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !e->isAutoRepeat()) {
+            animateClick();
+            return;
+        }
+        QPushButton::keyPressEvent(e);
+    }
+
+private:
+    TButton& button_;
+};
+
+class CheckBoxView final : public View<QCheckBox> {
+public:
+    CheckBoxView(TCheckBox& box, TApplication& app, QWidget* parent)
+        : View(box, app, parent), box_(box) {
+        setText(DisplayText(box.Caption()));
+        setChecked(box.Checked());
+        connect(this, &QCheckBox::toggled, this,
+                [this](bool on) { Guarded([this, on] { box_.SetChecked(on); }); });
+    }
+    void TextChanged() override { setText(DisplayText(box_.Caption())); }
+    void StateChanged() override {
+        const QSignalBlocker blocker(this);
+        setChecked(box_.Checked());
+    }
+
+private:
+    TCheckBox& box_;
+};
+
+class EditView final : public View<QLineEdit> {
+public:
+    EditView(TEdit& edit, TApplication& app, QWidget* parent)
+        : View(edit, app, parent), edit_(edit) {
+        setText(DisplayText(edit.Text()));
+        connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
+            Guarded([this, text] { edit_.UserEdit(text.toStdString()); });
+        });
+    }
+    void TextChanged() override {
+        const QSignalBlocker blocker(this);
+        setText(DisplayText(edit_.Text()));
+    }
+    void StateChanged() override {
+        if (edit_.AllSelected()) selectAll();
+    }
+
+private:
+    TEdit& edit_;
+};
+
+class ListBoxView final : public View<QListView> {
+public:
+    ListBoxView(TCustomListBox& list, TApplication& app, QWidget* parent)
+        : View(list, app, parent), list_(list), model_(list, this) {
+        setModel(&model_);
+        setSelectionMode(QAbstractItemView::SingleSelection);
+        setUniformItemSizes(true);
+        setEditTriggers(QAbstractItemView::NoEditTriggers);
+        connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+                [this](const QModelIndex& current) {
+                    Guarded([this, row = current.row()] { list_.UserSelect(row); });
+                });
+        connect(this, &QListView::doubleClicked, this, [this] { Open(); });
+        SelectionChanged();
+    }
+
+    void RowsReplaced(int first, int count) override { model_.RowsReplaced(first, count); }
+    void RowsInserted(int first, int count) override { model_.RowsInserted(first, count); }
+    void RowsReset() override {
+        model_.RowsReset();
+        SelectionChanged();
+    }
+    void SelectionChanged() override {
+        const QSignalBlocker blocker(selectionModel());
+        const QModelIndex index = model_.index(list_.ItemIndex());
+        if (index.isValid()) {
+            selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+            scrollTo(index);
+        } else {
+            selectionModel()->clear();
+        }
+        viewport()->update();
+    }
+
+protected:
+    // Enter opens the selected entry, as a double click does; other keys move the selection.
+    void keyPressEvent(QKeyEvent* e) override {
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+            Open();
+            return;
+        }
+        QListView::keyPressEvent(e);
+    }
+
+private:
+    void Open() {
+        Guarded([this] { list_.UserOpen(); });
+    }
+
+    TCustomListBox& list_;
+    ListEntriesModel model_;
+};
+
+class ComboBoxView final : public View<QComboBox> {
+public:
+    ComboBoxView(TCustomListControl& list, TApplication& app, QWidget* parent)
+        : View(list, app, parent), list_(list), model_(list, this) {
+        setModel(&model_);
+        connect(this, &QComboBox::activated, this,
+                [this](int row) { Guarded([this, row] { list_.UserSelect(row); }); });
+        SelectionChanged();
+    }
+
+    void RowsReplaced(int first, int count) override { model_.RowsReplaced(first, count); }
+    void RowsInserted(int first, int count) override { model_.RowsInserted(first, count); }
+    void RowsReset() override {
+        model_.RowsReset();
+        SelectionChanged();
+    }
+    void SelectionChanged() override {
+        const QSignalBlocker blocker(this);
+        setCurrentIndex(list_.ItemIndex());
+    }
+
+private:
+    TCustomListControl& list_;
+    ListEntriesModel model_;
+};
+
+} // namespace
+
+QWidget* CreateControlWidget(TControl& control, TApplication& app, QWidget* parent) {
+    QWidget* widget = nullptr;
+    if (auto* button = dynamic_cast<TButton*>(&control))
+        widget = new ButtonView(*button, app, parent);
+    else if (auto* box = dynamic_cast<TCheckBox*>(&control))
+        widget = new CheckBoxView(*box, app, parent);
+    else if (auto* edit = dynamic_cast<TEdit*>(&control))
+        widget = new EditView(*edit, app, parent);
+    else if (auto* drives = dynamic_cast<TDriveComboBox*>(&control))
+        widget = new ComboBoxView(*drives, app, parent);
+    else if (auto* list = dynamic_cast<TCustomListBox*>(&control))
+        widget = new ListBoxView(*list, app, parent);
+    else
+        widget = new View<QWidget>(control, app, parent);
+    widget->setFocusPolicy(control.TabStop ? Qt::StrongFocus : Qt::NoFocus);
+    return widget;
+}
+
+} // namespace qtui

@@ -1,0 +1,34 @@
+// The window of a form: a fixed-size top-level window whose controls sit on a scrolled content.
+#pragma once
+
+#include "Forms.h"
+
+#include <QWidget>
+#include <vector>
+
+class QScrollArea;
+
+namespace qtui {
+
+class FormWindow final : public QWidget {
+public:
+    FormWindow(TForm& form, TApplication& application);
+    ~FormWindow() override;
+
+    // Shows the window with its outer top-left corner where the form was designed to stand.
+    void ShowAtDesignedPlace();
+    // The widget that draws a control of the form.
+    QWidget* WidgetOf(const TControl* control) const;
+    QScrollArea* ScrollArea() const { return scroll_; }
+
+protected:
+    bool event(QEvent* e) override;
+
+private:
+    TForm& form_;
+    QScrollArea* scroll_;
+    std::vector<std::pair<TControl*, QWidget*>> widgets_;
+    bool activated_ = false;
+};
+
+} // namespace qtui

@@ -1,0 +1,71 @@
+#include "QtHost.h"
+
+#include "FormWindow.h"
+#include "ProgramIcon.h"
+
+#include <QFontMetrics>
+#include <QMessageBox>
+#include <QScreen>
+#include <cmath>
+#include <cstdlib>
+
+namespace qtui {
+
+namespace {
+
+// The form scales itself by its own rule, so Qt must not scale as well.
+std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv) {
+    setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
+    unsetenv("QT_SCALE_FACTOR");
+    unsetenv("QT_SCREEN_SCALE_FACTORS");
+    auto app = std::make_unique<QApplication>(argc, argv);
+    // The designed font is missing here; this one has metrics that fit every caption.
+    QFont::insertSubstitution("MS Sans Serif", "Liberation Sans");
+    QApplication::setWindowIcon(ProgramIcon());
+    return app;
+}
+
+} // namespace
+
+QtHost::QtHost(int& argc, char** argv) : qapp_(MakeApplication(argc, argv)) {}
+
+QtHost::~QtHost() = default;
+
+QFont FontFor(const TFont& font) {
+    QFont f(QString::fromStdString(font.Name));
+    f.setPixelSize(std::abs(font.Height));
+    return f;
+}
+
+TScreenMetrics QtHost::Screen() {
+    TScreenMetrics metrics;
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        metrics.PixelsPerInch = static_cast<int>(std::lround(screen->logicalDotsPerInch()));
+    metrics.TextHeight = [](const TFont& font) { return QFontMetrics(FontFor(font)).height(); };
+    return metrics;
+}
+
+std::unique_ptr<FormWindow> QtHost::CreateWindow(TForm& form) {
+    return std::make_unique<FormWindow>(form, *application_);
+}
+
+void QtHost::Run(TForm& mainForm) {
+    auto window = CreateWindow(mainForm);
+    window->ShowAtDesignedPlace();
+    QApplication::exec();
+    // The window goes off the screen before the form and its controls are destroyed.
+}
+
+std::unique_ptr<QMessageBox> MakeErrorBox(const std::string& caption, const std::string& text,
+                                          QWidget* parent) {
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Critical, QString::fromStdString(caption),
+                                             QString::fromStdString(text), QMessageBox::Ok, parent);
+    box->setWindowModality(Qt::ApplicationModal);
+    return box;
+}
+
+void QtHost::ShowErrorBox(const std::string& caption, const std::string& text) {
+    MakeErrorBox(caption, text, QApplication::activeWindow())->exec();
+}
+
+} // namespace qtui

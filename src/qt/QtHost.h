@@ -1,0 +1,42 @@
+// The window system behind the application object: Qt's event loop, windows and message box.
+#pragma once
+
+#include "Forms.h"
+
+#include <QApplication>
+#include <memory>
+
+class QMessageBox;
+class QWidget;
+
+namespace qtui {
+
+class FormWindow;
+
+class QtHost final : public TApplicationHost {
+public:
+    QtHost(int& argc, char** argv);
+    ~QtHost() override;
+
+    // The application object whose dispatch guard every user event runs through.
+    void Attach(TApplication& application) { application_ = &application; }
+
+    TScreenMetrics Screen() override;
+    void Run(TForm& mainForm) override;
+    void ShowErrorBox(const std::string& caption, const std::string& text) override;
+
+    // Builds the window of a form without running the loop (used by Run and by tests).
+    std::unique_ptr<FormWindow> CreateWindow(TForm& form);
+
+private:
+    std::unique_ptr<QApplication> qapp_;
+    TApplication* application_ = nullptr;
+};
+
+// The font the controls are drawn with, for a form's font.
+QFont FontFor(const TFont& font);
+// The error report's box: stop icon, one OK button, application modal.
+std::unique_ptr<QMessageBox> MakeErrorBox(const std::string& caption, const std::string& text,
+                                          QWidget* parent);
+
+} // namespace qtui

@@ -1,0 +1,35 @@
+// Writes a folder of short sample wave files (generated tones) for a first look at the player.
+#include "WaveWriter.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+int main(int argc, char* argv[]) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+        return 2;
+    }
+    const std::filesystem::path folder = argv[1];
+    std::filesystem::create_directories(folder);
+    struct Sample {
+        const char* name;
+        double frequency;
+        std::uint16_t channels;
+    };
+    const Sample samples[] = {{"A4 tone.wav", 440.0, 1},
+                              {"C5 tone.wav", 523.25, 2},
+                              {"E5 tone.wav", 659.25, 2},
+                              {"Low hum.WAV", 110.0, 1}};
+    for (const Sample& s : samples) {
+        const wavetest::PcmFormat format{1, s.channels, 44100, 16};
+        const auto pcm =
+            wavetest::Pcm16Bytes(wavetest::SineTone(s.frequency, 1.5, 44100, s.channels));
+        wavetest::WriteFile((folder / s.name).string(), wavetest::MakeWave(format, pcm));
+    }
+    std::filesystem::create_directories(folder / "More tones");
+    const auto pcm = wavetest::Pcm16Bytes(wavetest::SineTone(880.0, 0.5, 22050, 1));
+    wavetest::WriteFile((folder / "More tones" / "A5 short.wav").string(),
+                        wavetest::MakeWave({1, 1, 22050, 16}, pcm));
+    return 0;
+}
