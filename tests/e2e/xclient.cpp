@@ -1,0 +1,85 @@
+// A small X11 client for the end-to-end tests and the start-up benchmark.
+//   xclient close WINDOW          asks a window to close (WM_DELETE_WINDOW), as a window manager
+//   does xclient launch COMMAND...     starts COMMAND, prints the milliseconds until its first
+//   top-level
+//                                 window is mapped and its resident memory after 2 s idle, ends it
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+int Close(Display* display, Window window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+    return 0;
+}
+
+long ResidentKiB(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+    return -1;
+}
+
+int Launch(Display* display, char** command) {
+    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+    XSync(display, False);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execvp(command[0], command);
+        _exit(127);
+    }
+    const auto deadline = start + std::chrono::seconds(20);
+    bool mapped = false;
+    while (!mapped && std::chrono::steady_clock::now() < deadline) {
+        while (XPending(display)) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == MapNotify && !event.xmap.override_redirect) mapped = true;
+        }
+        if (!mapped) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const long rss = ResidentKiB(pid);
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    if (!mapped) return 1;
+    std::printf("%.2f %ld\n", ms, rss);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        std::fprintf(stderr, "xclient: cannot open display\n");
+        return 2;
+    }
+    if (argc == 3 && std::strcmp(argv[1], "close") == 0)
+        return Close(display, static_cast<Window>(std::strtoul(argv[2], nullptr, 0)));
+    if (argc >= 3 && std::strcmp(argv[1], "launch") == 0) return Launch(display, argv + 2);
+    std::fprintf(stderr, "usage: xclient close WINDOW | xclient launch COMMAND...\n");
+    return 2;
+}
