@@ -115,6 +115,10 @@ public:
         setChecked(box_.Checked());
     }
 
+protected:
+    // The whole control takes the click, not only its mark and caption.
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+
 private:
     TCheckBox& box_;
 };

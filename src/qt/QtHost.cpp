@@ -31,6 +31,13 @@ QtHost::QtHost(int& argc, char** argv) : qapp_(MakeApplication(argc, argv)) {}
 
 QtHost::~QtHost() = default;
 
+void QtHost::Attach(TApplication& application) {
+    application_ = &application;
+    // The window system's class of our windows (X11 WM_CLASS) names the program by its title,
+    // which is what a taskbar groups and labels it by.
+    QCoreApplication::setApplicationName(QString::fromStdString(application.Title()));
+}
+
 QFont FontFor(const TFont& font) {
     QFont f(QString::fromStdString(font.Name));
     f.setPixelSize(std::abs(font.Height));
@@ -65,7 +72,10 @@ std::unique_ptr<QMessageBox> MakeErrorBox(const std::string& caption, const std:
 }
 
 void QtHost::ShowErrorBox(const std::string& caption, const std::string& text) {
-    MakeErrorBox(caption, text, QApplication::activeWindow())->exec();
+    QWidget* active = QApplication::activeWindow();
+    MakeErrorBox(caption, text, active)->exec();
+    // The window that was active before takes the input again.
+    if (active) active->activateWindow();
 }
 
 } // namespace qtui

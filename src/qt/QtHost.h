@@ -19,7 +19,7 @@ public:
     ~QtHost() override;
 
     // The application object whose dispatch guard every user event runs through.
-    void Attach(TApplication& application) { application_ = &application; }
+    void Attach(TApplication& application);
 
     TScreenMetrics Screen() override;
     void Run(TForm& mainForm) override;

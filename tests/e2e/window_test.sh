@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The real player under a real X server: its window appears with its caption, fixed client size
+# and place, names itself by the executable, and closing it ends the process with exit code 0.
+# usage: window_test.sh PROJECT1 MAKEWAVES XCLIENT
+set -euo pipefail
+player=$1 makewaves=$2 xclient=$3
+work=$(mktemp -d)
+trap 'kill "${pid:-}" "${xvfb:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
+
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+export DISPLAY=":$(cat "$work/display")"
+
+fail() { echo "FAIL: $*"; exit 1; }
+
+"$makewaves" "$work/samples"
+# A renamed copy shows that the title comes from the executable's name.
+cp "$player" "$work/TUNES.bin"
+cd "$work/samples"
+for exe in "$player" "$work/TUNES.bin"; do
+    "$exe" 2>"$work/stderr" &
+    pid=$!
+    win=$(timeout 20 xdotool search --sync --onlyvisible --name "Мой музыкальный проигрователь" | head -n 1) ||
+        fail "no window from $exe"
+    props=$(xprop -id "$win")
+    info=$(xwininfo -id "$win")
+    grep -q '_NET_WM_NAME(UTF8_STRING) = "Мой музыкальный проигрователь"' <<<"$props" || fail "caption"
+    grep -q 'Width: 537' <<<"$info" || fail "client width: $info"
+    grep -q 'Height: 344' <<<"$info" || fail "client height: $info"
+    grep -q 'Absolute upper-left X:  191' <<<"$info" || fail "left: $info"
+    grep -q 'Absolute upper-left Y:  145' <<<"$info" || fail "top: $info"
+    grep -q 'program specified minimum size: 537 by 344' <<<"$props" || fail "minimum size"
+    grep -q 'program specified maximum size: 537 by 344' <<<"$props" || fail "maximum size"
+    grep -q '_NET_WM_ICON(CARDINAL)' <<<"$props" || fail "icon"
+    case "$exe" in
+    *TUNES.bin) grep -q 'WM_CLASS(STRING) = "TUNES.bin", "Tunes"' <<<"$props" || fail "class: $props" ;;
+    *) grep -q 'WM_CLASS(STRING) = "Project1", "Project1"' <<<"$props" || fail "class: $props" ;;
+    esac
+    [ "$exe" = "$player" ] && import -window root "$(dirname "$player")/window.png" 2>/dev/null || true
+
+    "$xclient" close "$win"
+    for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+    kill -0 "$pid" 2>/dev/null && fail "still running after close"
+    status=0
+    wait "$pid" || status=$?
+    [ "$status" -eq 0 ] || fail "exit status $status"
+done
+echo "window test passed"

@@ -1,0 +1,195 @@
+#include "FormWindow.h"
+#include "QtTestMain.h"
+#include "Unit1.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Processes events until the condition holds or a generous limit passes.
+template <typename F> bool WaitFor(F condition) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < 5000)
+        QTest::qWait(5);
+    return condition();
+}
+
+struct ShownBox {
+    QString caption, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    Qt::WindowModality modality = Qt::NonModal;
+    int buttons = 0;
+    QString buttonText;
+};
+
+// Answers the next error box with OK once it is open, recording what it showed.
+void AnswerNextBox(std::vector<ShownBox>& shown) {
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, &shown] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        timer->stop();
+        timer->deleteLater();
+        shown.push_back({box->windowTitle(), box->text(), box->icon(), box->windowModality(),
+                         static_cast<int>(box->buttons().size()), box->buttons().front()->text()});
+        box->button(QMessageBox::Ok)->click();
+    });
+    timer->start();
+}
+
+class MainWindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (QGuiApplication::primaryScreen()->logicalDotsPerInch() != 96)
+            GTEST_SKIP() << "designed-resolution test";
+        qttest::host->Attach(app);
+        app.CreateForm(Form1);
+        window = qttest::host->CreateWindow(*Form1);
+        window->ShowAtDesignedPlace();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+    void TearDown() override { window.reset(); }
+
+    QWidget* W(const TControl* control) const { return window->WidgetOf(control); }
+    QWidget* content() const { return window->ScrollArea()->widget(); }
+    // The control's widget that lies on top at a point of the content.
+    QWidget* TopAt(int x, int y) const {
+        QWidget* w = content()->childAt(x, y);
+        while (w && w->parentWidget() != content())
+            w = w->parentWidget();
+        return w;
+    }
+
+    TApplication app{*qttest::host, "/usr/bin/Project1"};
+    std::unique_ptr<qtui::FormWindow> window;
+};
+
+TEST_F(MainWindowTest, WindowIsFixedAtItsPlaceWithoutMaximise) {
+    EXPECT_EQ(window->windowTitle(), "Мой музыкальный проигрователь");
+    EXPECT_EQ(window->size(), QSize(537, 344));
+    EXPECT_EQ(window->minimumSize(), QSize(537, 344));
+    EXPECT_EQ(window->maximumSize(), QSize(537, 344));
+    const Qt::WindowFlags flags = window->windowFlags();
+    EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(window->windowIcon().isNull());
+    EXPECT_EQ(window->windowIcon().availableSizes().front(), QSize(32, 32));
+    EXPECT_EQ(window->palette().color(QPalette::Window), window->palette().color(QPalette::Button));
+}
+
+TEST_F(MainWindowTest, ControlsStandAtTheirPlacesStackedInStoredOrder) {
+    for (TControl* control : Form1->Controls()) {
+        const TRect& r = control->BoundsRect();
+        EXPECT_EQ(W(control)->geometry(), QRect(r.Left, r.Top, r.Width, r.Height)) << control->Name;
+        EXPECT_EQ(W(control)->parentWidget(), content());
+        EXPECT_EQ(W(control)->accessibleDescription().toStdString(), control->Name);
+        EXPECT_FALSE(W(control)->accessibleName().isEmpty()) << control->Name;
+    }
+    // Where two controls share a strip, the later one in stored order is on top.
+    EXPECT_EQ(TopAt(160, 120), W(Form1->Button2));
+    EXPECT_EQ(TopAt(312, 120), W(Form1->ListBox1));
+    EXPECT_EQ(TopAt(192, 200), W(Form1->Button5));
+    EXPECT_EQ(TopAt(344, 200), W(Form1->Button5));
+    EXPECT_EQ(TopAt(345, 200), W(Form1->DirectoryListBox1));
+    EXPECT_EQ(TopAt(192, 330), W(Form1->DriveComboBox1));
+    EXPECT_EQ(TopAt(100, 30), nullptr); // the empty area above the buttons
+    // Captions fit their buttons in the substituted font.
+    for (TButton* b : {Form1->Button3, Form1->Button4, Form1->Button5}) {
+        const QFontMetrics metrics(W(b)->font());
+        EXPECT_LT(metrics.horizontalAdvance(QString::fromStdString(b->Caption())),
+                  b->BoundsRect().Width - 2)
+            << b->Name;
+    }
+}
+
+TEST_F(MainWindowTest, LayoutOverrunsTheClientHeightByOnePixelSoAVerticalBarShows) {
+    QScrollArea* scroll = window->ScrollArea();
+    EXPECT_EQ(content()->size(), QSize(537, 345));
+    EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
+    const int visible = scroll->viewport()->height();
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 345 - visible);
+    EXPECT_EQ(scroll->focusPolicy(), Qt::NoFocus);
+}
+
+TEST_F(MainWindowTest, FocusStartsOnPlayAndTabCyclesByTabOrder) {
+    EXPECT_EQ(QApplication::focusWidget(), W(Form1->Button1));
+    const auto order = Form1->TabOrderList();
+    ASSERT_EQ(order.size(), 11u);
+    for (std::size_t step = 1; step <= order.size(); ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), W(order[step % order.size()])) << step;
+    }
+    for (std::size_t step = order.size(); step-- > 0;) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        EXPECT_EQ(QApplication::focusWidget(), W(order[step])) << step;
+    }
+    EXPECT_EQ(window->ScrollArea()->horizontalScrollBar()->value(), 0);
+}
+
+// Right after start Play has the focus; Space and Enter click it, and with no file selected the
+// click reports the list index error in a stop box, after which the window works on.
+TEST_F(MainWindowTest, SpaceAndEnterClickTheFocusedButtonAndErrorsShowInAStopBox) {
+    std::vector<ShownBox> shown;
+    ASSERT_EQ(QApplication::focusWidget(), W(Form1->Button1));
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
+        ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == W(Form1->Button1); }));
+        AnswerNextBox(shown);
+        const std::size_t before = shown.size();
+        QTest::keyClick(QApplication::focusWidget(), key);
+        EXPECT_TRUE(WaitFor([&] { return shown.size() > before; })) << key;
+    }
+    ASSERT_EQ(shown.size(), 3u);
+    for (const ShownBox& box : shown) {
+        EXPECT_EQ(box.caption, "Project1");
+        EXPECT_EQ(box.text, "List index out of bounds (-1)");
+        EXPECT_EQ(box.icon, QMessageBox::Critical);
+        EXPECT_EQ(box.modality, Qt::ApplicationModal);
+        EXPECT_EQ(box.buttons, 1);
+    }
+    EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == window.get(); }));
+    EXPECT_EQ(QApplication::focusWidget(), W(Form1->Button1));
+}
+
+TEST_F(MainWindowTest, Button3AndTheCheckBoxChangeOnlyThemselves) {
+    QTest::mouseClick(W(Form1->Button3), Qt::LeftButton);
+    QTest::mouseClick(W(Form1->CheckBox1), Qt::LeftButton);
+    EXPECT_TRUE(Form1->CheckBox1->Checked());
+    EXPECT_EQ(Form1->Edit1->Text(), "*.wav");
+    EXPECT_EQ(Form1->ListBox1->Items().Count(), 0);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// Run with QT_FONT_DPI=144: the window scales by the text height of its scaled font.
+TEST(ScaledWindow, FollowsTheScreenResolution) {
+    const double dpi = QGuiApplication::primaryScreen()->logicalDotsPerInch();
+    if (dpi == 96) GTEST_SKIP() << "needs a screen that is not 96 pixels per inch";
+    TApplication app(*qttest::host, "/usr/bin/Project1");
+    qttest::host->Attach(app);
+    app.CreateForm(Form1);
+    const int fontHeight = MulDiv(11, static_cast<int>(dpi), 96);
+    TFont scaled;
+    scaled.Height = -fontHeight;
+    const int textHeight = QFontMetrics(qtui::FontFor(scaled)).height();
+    EXPECT_EQ(Form1->Font.Height, -fontHeight);
+    EXPECT_EQ(Form1->ClientWidth, MulDiv(537, textHeight, 13));
+    EXPECT_EQ(Form1->ClientHeight, MulDiv(344, textHeight, 13));
+    const TRect& b = Form1->Button5->BoundsRect();
+    EXPECT_EQ(b.Left, MulDiv(192, textHeight, 13));
+    EXPECT_EQ(b.Bottom(), MulDiv(217, textHeight, 13));
+    auto window = qttest::host->CreateWindow(*Form1);
+    EXPECT_EQ(window->size(), QSize(Form1->ClientWidth, Form1->ClientHeight));
+    EXPECT_EQ(window->WidgetOf(Form1->Button5)->font().pixelSize(), fontHeight);
+}
+
+} // namespace

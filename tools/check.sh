@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the player and runs every test: once as built, once more with
+# AddressSanitizer and UndefinedBehaviorSanitizer, then a short fuzzing run.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/tools/deps.sh"
+jobs=$(nproc)
+[ "$jobs" -gt 8 ] && jobs=8
+
+"$root/tools/build.sh" "$root/build"
+ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
+
+"$root/tools/build.sh" "$root/build-asan" -DPROJECT1_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    LSAN_OPTIONS=suppressions="$root/tests/lsan.supp":print_suppressions=0 \
+    ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs"
+
+if [ -x "$root/fuzz/run_short.sh" ]; then
+    "$root/fuzz/run_short.sh" "$root/build-fuzz"
+fi
+echo "All tests passed."
