@@ -77,9 +77,13 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "xclient: cannot open display\n");
         return 2;
     }
+    int status = 2;
     if (argc == 3 && std::strcmp(argv[1], "close") == 0)
-        return Close(display, static_cast<Window>(std::strtoul(argv[2], nullptr, 0)));
-    if (argc >= 3 && std::strcmp(argv[1], "launch") == 0) return Launch(display, argv + 2);
-    std::fprintf(stderr, "usage: xclient close WINDOW | xclient launch COMMAND...\n");
-    return 2;
+        status = Close(display, static_cast<Window>(std::strtoul(argv[2], nullptr, 0)));
+    else if (argc >= 3 && std::strcmp(argv[1], "launch") == 0)
+        status = Launch(display, argv + 2);
+    else
+        std::fprintf(stderr, "usage: xclient close WINDOW | xclient launch COMMAND...\n");
+    XCloseDisplay(display);
+    return status;
 }
