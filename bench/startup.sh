@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Start-up benchmark: time from exec to the main window mapped under Xvfb, and resident memory
-# after 2 s idle, for the player and for a bare Qt Widgets window, in alternating runs.
+# after 2 s idle, for the player and for a bare Qt Widgets window (also one holding a line edit),
+# in alternating runs.
 # usage: bench/startup.sh BUILD_DIR [RUNS]
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -16,15 +17,18 @@ export DISPLAY=":$(cat "$work/display")"
 cd "$work/samples"
 for i in $(seq "$runs"); do
     "$build/tests/xclient" launch "$build/bench/bench_bare_window" >>"$work/bare"
+    "$build/tests/xclient" launch "$build/bench/bench_bare_window" text >>"$work/text"
     "$build/tests/xclient" launch "$build/Project1" >>"$work/player"
 done
 median() { sort -n | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 bare_ms=$(cut -d' ' -f1 "$work/bare" | median)
 player_ms=$(cut -d' ' -f1 "$work/player" | median)
+text_ms=$(cut -d' ' -f1 "$work/text" | median)
 bare_kb=$(cut -d' ' -f2 "$work/bare" | median)
 player_kb=$(cut -d' ' -f2 "$work/player" | median)
-awk -v bm="$bare_ms" -v pm="$player_ms" -v bk="$bare_kb" -v pk="$player_kb" -v n="$runs" 'BEGIN {
+awk -v tm="$text_ms" -v bm="$bare_ms" -v pm="$player_ms" -v bk="$bare_kb" -v pk="$player_kb" -v n="$runs" 'BEGIN {
     printf "runs: %d each, medians\n", n
     printf "window mapped: player %.1f ms, bare window %.1f ms, ratio %.2f (target <= 1.30)\n", pm, bm, pm / bm
+    printf "               bare window with a line edit %.1f ms, player / it %.2f\n", tm, pm / tm
     printf "idle RSS:      player %.1f MB, bare window %.1f MB, ratio %.2f (target <= 1.30)\n", pk / 1024, bk / 1024, pk / bk
 }'
