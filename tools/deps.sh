@@ -8,6 +8,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang-14 libclang-rt-14-dev
     xvfb xdotool x11-utils imagemagick fonts-liberation
+    dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0
 )
 
 missing=()

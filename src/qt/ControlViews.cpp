@@ -55,8 +55,10 @@ public:
     View(TControl& control, TApplication& application, QWidget* parent)
         : Widget(parent), control_(control), application_(application) {
         this->setObjectName(QString::fromStdString(control.Name));
-        this->setAccessibleName(control.Caption().empty() ? this->objectName()
-                                                          : DisplayText(control.Caption()));
+        // Buttons and check boxes are named by their captions; the other controls by their names.
+        if (dynamic_cast<TButton*>(&control) == nullptr &&
+            dynamic_cast<TCheckBox*>(&control) == nullptr)
+            this->setAccessibleName(this->objectName());
         this->setAccessibleDescription(this->objectName());
         BoundsChanged();
         control.SetView(this);

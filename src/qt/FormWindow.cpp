@@ -3,6 +3,7 @@
 #include "ControlViews.h"
 #include "QtHost.h"
 
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QScrollArea>
 
@@ -19,6 +20,13 @@ protected:
     bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
 };
 
+// A form's window is a window to assistive technology too, not a plain filler.
+QAccessibleInterface* AccessibleForm(const QString&, QObject* object) {
+    if (auto* window = dynamic_cast<FormWindow*>(object))
+        return new QAccessibleWidget(window, QAccessible::Window, window->windowTitle());
+    return nullptr;
+}
+
 } // namespace
 
 FormWindow::FormWindow(TForm& form, TApplication& application)
@@ -26,6 +34,8 @@ FormWindow::FormWindow(TForm& form, TApplication& application)
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint),
       form_(form), scroll_(new FormScrollArea(this)) {
+    static const bool factoryInstalled = (QAccessible::installFactory(AccessibleForm), true);
+    (void)factoryInstalled;
     setWindowTitle(QString::fromStdString(form.Caption));
     setObjectName(QString::fromStdString(form.Name));
     setFont(FontFor(form.Font));

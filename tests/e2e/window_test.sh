@@ -3,7 +3,7 @@
 # and place, names itself by the executable, and closing it ends the process with exit code 0.
 # usage: window_test.sh PROJECT1 MAKEWAVES XCLIENT
 set -euo pipefail
-player=$1 makewaves=$2 xclient=$3
+player=$(realpath "$1") makewaves=$(realpath "$2") xclient=$(realpath "$3")
 work=$(mktemp -d)
 trap 'kill "${pid:-}" "${xvfb:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
 

@@ -3,11 +3,13 @@
 #include "Unit1.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -89,13 +91,17 @@ TEST_F(MainWindowTest, WindowIsFixedAtItsPlaceWithoutMaximise) {
 }
 
 TEST_F(MainWindowTest, ControlsStandAtTheirPlacesStackedInStoredOrder) {
+    QSet<QString> names;
     for (TControl* control : Form1->Controls()) {
         const TRect& r = control->BoundsRect();
         EXPECT_EQ(W(control)->geometry(), QRect(r.Left, r.Top, r.Width, r.Height)) << control->Name;
         EXPECT_EQ(W(control)->parentWidget(), content());
         EXPECT_EQ(W(control)->accessibleDescription().toStdString(), control->Name);
-        EXPECT_FALSE(W(control)->accessibleName().isEmpty()) << control->Name;
+        names.insert(QAccessible::queryAccessibleInterface(W(control))->text(QAccessible::Name));
     }
+    // A screen reader can tell every control apart.
+    EXPECT_EQ(names.size(), Form1->Controls().size());
+    EXPECT_FALSE(names.contains(QString()));
     // Where two controls share a strip, the later one in stored order is on top.
     EXPECT_EQ(TopAt(160, 120), W(Form1->Button2));
     EXPECT_EQ(TopAt(312, 120), W(Form1->ListBox1));
