@@ -5,7 +5,7 @@
 set -euo pipefail
 player=$(realpath "$1") makewaves=$(realpath "$2") xclient=$(realpath "$3")
 work=$(mktemp -d)
-trap 'kill "${pid:-}" "${xvfb:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'kill "${pid:-}" "${wm:-}" "${xvfb:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
 
 exec 3>"$work/display"
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
@@ -47,4 +47,30 @@ for exe in "$player" "$work/TUNES.bin"; do
     wait "$pid" || status=$?
     [ "$status" -eq 0 ] || fail "exit status $status"
 done
+# Under a window manager: the frame's outer top-left corner stands at 191, 145, and Alt+F4
+# closes the window with exit code 0.
+openbox >/dev/null 2>&1 &
+wm=$!
+sleep 0.5
+"$player" 2>"$work/stderr" &
+pid=$!
+win=$(timeout 20 xdotool search --sync --onlyvisible --name "Мой музыкальный проигрователь" | head -n 1) ||
+    fail "no window under the window manager"
+root=$(xwininfo -root | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')
+frame=$win
+while :; do
+    parent=$(xwininfo -children -id "$frame" | sed -n 's/.*Parent window id: \(0x[0-9a-f]*\).*/\1/p')
+    [ "$parent" = "$root" ] && break
+    frame=$parent
+done
+finfo=$(xwininfo -id "$frame")
+grep -q 'Absolute upper-left X:  191$' <<<"$finfo" || fail "frame left: $finfo"
+grep -q 'Absolute upper-left Y:  145$' <<<"$finfo" || fail "frame top: $finfo"
+xdotool windowactivate --sync "$win" key --clearmodifiers alt+F4
+for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+kill -0 "$pid" 2>/dev/null && fail "still running after Alt+F4"
+status=0
+wait "$pid" || status=$?
+[ "$status" -eq 0 ] || fail "exit status $status after Alt+F4"
+kill "$wm" 2>/dev/null || true
 echo "window test passed"
