@@ -63,28 +63,46 @@ void Append(std::string& out, char32_t c) {
     }
 }
 
-char32_t Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char32_t>(c) + 32 : c;
+unsigned char LowerAscii(unsigned char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c;
+}
+
+// Where the character holding byte i of s starts, all bytes before i being shared by both
+// names: at the lead byte of its sequence, or at i itself.
+std::size_t CharacterStart(std::string_view s, std::size_t i) {
+    for (std::size_t k = i; k > 0 && i - k < 3; --k) {
+        const auto c = static_cast<unsigned char>(s[k - 1]);
+        if (c >= 0xC0) return k - 1;
+        if (c < 0x80) break;
+    }
+    return i;
 }
 
 } // namespace
 
 int CompareText(std::string_view a, std::string_view b) {
-    std::size_t i = 0, j = 0;
+    // Most of two names is the same bytes, and most differences are ASCII letters.
+    const std::size_t n = std::min(a.size(), b.size());
+    std::size_t i = 0;
+    for (; i < n; ++i) {
+        const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x == y) continue;
+        if ((x | y) >= 0x80) break;
+        const unsigned char lx = LowerAscii(x), ly = LowerAscii(y);
+        if (lx != ly) return lx < ly ? -1 : 1;
+    }
+    // One name ends: unless it ends inside a character, the longer one sorts after it.
+    if (i == n && (a.size() == b.size() || n == 0 || static_cast<unsigned char>(a[n - 1]) < 0x80))
+        return (a.size() > n) - (b.size() > n);
+    // Where non-ASCII bytes differ, compare character by character.
+    std::size_t j = i = CharacterStart(a, i);
     while (i < a.size() && j < b.size()) {
-        char32_t x, y;
-        // Most names are ASCII: compare those bytes without decoding.
-        if (static_cast<unsigned char>(a[i]) < 0x80 && static_cast<unsigned char>(b[j]) < 0x80) {
-            x = Lower(a[i++]);
-            y = Lower(b[j++]);
-        } else {
-            const Char ca = Next(a, i), cb = Next(b, j);
-            x = ca.value < StrayByte ? Fold(ca.value) : ca.value;
-            y = cb.value < StrayByte ? Fold(cb.value) : cb.value;
-            i += ca.length;
-            j += cb.length;
-        }
+        const Char ca = Next(a, i), cb = Next(b, j);
+        const char32_t x = ca.value < StrayByte ? Fold(ca.value) : ca.value;
+        const char32_t y = cb.value < StrayByte ? Fold(cb.value) : cb.value;
         if (x != y) return x < y ? -1 : 1;
+        i += ca.length;
+        j += cb.length;
     }
     return (i < a.size()) - (j < b.size());
 }

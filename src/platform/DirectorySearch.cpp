@@ -3,28 +3,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
-#include <locale.h>
 #include <sys/stat.h>
 
 namespace platform {
 
 namespace {
-
-// Matching runs in the C locale: under a UTF-8 locale fnmatch refuses every name that is not
-// valid UTF-8, and such names must still be found.
-class CLocaleScope {
-public:
-    CLocaleScope() : previous_(c_ ? ::uselocale(c_) : nullptr) {}
-    ~CLocaleScope() {
-        if (previous_) ::uselocale(previous_);
-    }
-    CLocaleScope(const CLocaleScope&) = delete;
-    CLocaleScope& operator=(const CLocaleScope&) = delete;
-
-private:
-    static inline const locale_t c_ = ::newlocale(LC_ALL_MASK, "C", locale_t{});
-    locale_t previous_;
-};
 
 class DirectoryHandle {
 public:
@@ -59,7 +42,6 @@ public:
         std::vector<std::string> names;
         const DirectoryHandle dir(directory);
         if (!dir.get()) return names;
-        const CLocaleScope cLocale;
         while (const dirent* entry = ::readdir(dir.get())) {
             if (entry->d_name[0] == '.') continue; // hidden, "." and ".."
             if (::fnmatch(pattern.c_str(), entry->d_name, FNM_CASEFOLD) != 0) continue;

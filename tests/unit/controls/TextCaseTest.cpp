@@ -33,6 +33,31 @@ TEST(TextCase, ComparesWithoutRegardToLetterCase) {
     }
 }
 
+// Sorting needs a consistent order, also where valid and broken UTF-8 meet ASCII.
+TEST(TextCase, OrdersNamesConsistently) {
+    const char* pieces[] = {"a", "A", "b", "\xc3", "\xa9", "\xc3\xa9", "\xc3\x89", "\x80", "z"};
+    std::vector<std::string> names;
+    unsigned seed = 1;
+    for (int n = 0; n < 60; ++n) {
+        std::string name;
+        for (int k = static_cast<int>(seed % 4); k >= 0; --k) {
+            seed = seed * 1103515245u + 12345u;
+            name += pieces[(seed >> 16) % std::size(pieces)];
+        }
+        names.push_back(name);
+    }
+    const auto sign = [](const std::string& x, const std::string& y) {
+        const int order = CompareText(x, y);
+        return (order > 0) - (order < 0);
+    };
+    for (const auto& a : names)
+        for (const auto& b : names) {
+            ASSERT_EQ(sign(a, b), -sign(b, a));
+            for (const auto& c : names)
+                ASSERT_TRUE(sign(a, b) > 0 || sign(b, c) > 0 || sign(a, c) <= 0) << a << b << c;
+        }
+}
+
 TEST(TextCase, SortsNamesEqualButForCaseInByteOrder) {
     EXPECT_TRUE(TextLess("A.wav", "a.wav"));
     EXPECT_FALSE(TextLess("a.wav", "A.wav"));
