@@ -58,10 +58,6 @@ public:
     // A drive chosen in the drive selector (none: the start in a directory on no volume):
     // changes to its root unless the chosen directory lies on it.
     void SetDrive(const std::optional<std::string>& root);
-    // The directory an entry stands for.
-    std::string EntryPath(int index) const;
-    // How the volume of the chosen directory treats letter case, as of the last reading.
-    const platform::CaseFlags& Case() const { return case_; }
 
     void CreateWnd() override { ReadDirectories(); }
     void UserOpen() override;
@@ -69,9 +65,11 @@ public:
 private:
     void Change(const std::string* target);
     void ReadDirectories();
+    // The directory an entry stands for.
+    std::string EntryPath(int index) const;
 
     std::string directory_;
-    platform::CaseFlags case_;
+    platform::CaseFlags case_;           // of the volume holding the chosen directory, as last read
     std::vector<std::string> pathNames_; // the directories from the root down to the chosen one
     std::vector<std::string> subdirectories_; // as stored, in the order listed
 };
@@ -88,6 +86,7 @@ public:
     const std::optional<std::string>& Drive() const { return drive_; }
     // The drive change: a new drive becomes the selector's and the directory list goes to it.
     void SetDrive(const std::string& root);
+
     void CreateWnd() override;
     void UserSelect(int index) override;
 
