@@ -49,7 +49,7 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
     DirectoryListBox1->ItemHeight = 16;
     DirectoryListBox1->FileList = FileListBox1;
     FileListBox1->FileEdit = Edit1;
-    FileListBox1->Mask = "*.wav";
+    FileListBox1->SetMask("*.wav");
     DriveComboBox1->DirList = DirectoryListBox1;
 
     Button1->OnClick = [this](TObject* Sender) { Button1Click(Sender); };

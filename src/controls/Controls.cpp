@@ -24,9 +24,13 @@ void TEdit::SelectAll() {
     Notify(&TControlView::StateChanged);
 }
 
+void TEdit::SetText(const std::string& text) {
+    allSelected_ = false;
+    TControl::SetText(text);
+}
+
 void TEdit::UserEdit(const std::string& text) {
     SetText(text);
-    allSelected_ = false;
 }
 
 void TCustomListControl::SetItemIndex(int index) {

@@ -82,8 +82,9 @@ private:
 class TEdit : public TControl {
 public:
     using TControl::TControl;
-    // Whether all of the text is selected (set by SelectAll, cleared by typing).
+    // Whether all of the text is selected (set by SelectAll, cleared by a new text or typing).
     bool AllSelected() const { return allSelected_; }
+    void SetText(const std::string& text);
     void SelectAll();
     // Text entered by the user in the view.
     void UserEdit(const std::string& text);

@@ -1,30 +1,101 @@
 // The file-browsing controls: drive selector, directory list and file list, with their links.
+// The process's current directory always equals the directory the lists show.
 #pragma once
 
 #include "Controls.h"
+#include "Volumes.h"
 
+#include <optional>
 #include <string>
+#include <vector>
 
+// The files of one directory that match a mask, by bare name, sorted without regard to case.
 class TFileListBox : public TCustomListBox {
 public:
-    using TCustomListBox::TCustomListBox;
-    TEdit* FileEdit = nullptr;
-    std::string Mask = "*.*";
-};
+    // Takes the process's current directory as its directory.
+    explicit TFileListBox(TComponent* AOwner);
 
-class TDirectoryListBox : public TCustomListBox {
-public:
-    using TCustomListBox::TCustomListBox;
-    TFileListBox* FileList = nullptr;
-    TNotifyEvent OnChange;
+    // Where the list reports the selected name (or the mask when none is selected).
+    TEdit* FileEdit = nullptr;
+
+    const std::string& Mask() const { return mask_; }
+    void SetMask(const std::string& mask);
     const std::string& Directory() const { return directory_; }
+    // Moves the list to path, unless that is its directory already (compared as the volume
+    // compares names); the list then stays untouched, its selection included.
+    void SetDirectory(const std::string& path);
+
+    void CreateWnd() override;
+    // A selection by the user is reported unless it is the entry last reported.
+    void UserSelect(int index) override;
 
 private:
+    void ReadFileNames();
+    void Report();
+
     std::string directory_;
+    std::string mask_ = "*.*";
+    bool hasWindow_ = false;
+    int lastReported_ = -1;
 };
 
+// The root, the directories on the path down to the chosen one, the chosen one, then its
+// subdirectories. Opening an entry (double click, Enter) changes to its directory.
+class TDirectoryListBox : public TCustomListBox {
+public:
+    // Takes the process's current directory as the chosen one.
+    explicit TDirectoryListBox(TComponent* AOwner);
+
+    TFileListBox* FileList = nullptr;
+    // Raised at the end of every directory change, a refused one included.
+    TNotifyEvent OnChange;
+
+    // The chosen directory, as the system reports the current directory.
+    const std::string& Directory() const { return directory_; }
+    // Changes the current directory to path (a refusal leaves it), then reads the entries
+    // again, passes the directory to the file list and raises OnChange.
+    void ChangeDirectory(const std::string& path);
+    // A drive chosen in the drive selector (none: the start in a directory on no volume):
+    // changes to its root unless the chosen directory lies on it.
+    void SetDrive(const std::optional<std::string>& root);
+
+    void CreateWnd() override { ReadDirectories(); }
+    void UserOpen() override;
+
+private:
+    void Change(const std::string* target);
+    void ReadDirectories();
+    // The directory an entry stands for.
+    std::string EntryPath(int index) const;
+
+    std::string directory_;
+    platform::CaseFlags case_;           // of the volume holding the chosen directory, as last read
+    std::vector<std::string> pathNames_; // the directories from the root down to the chosen one
+    std::vector<std::string> subdirectories_; // as stored, in the order listed
+};
+
+// One entry per volume, built when its window is created; choosing one changes to it.
 class TDriveComboBox : public TCustomListControl {
 public:
-    using TCustomListControl::TCustomListControl;
+    // Takes the volume of the process's current directory as its drive (none when no volume
+    // holds it).
+    explicit TDriveComboBox(TComponent* AOwner);
+
     TDirectoryListBox* DirList = nullptr;
+
+    const std::optional<std::string>& Drive() const { return drive_; }
+    // The drive change: a new drive becomes the selector's and the directory list goes to it.
+    void SetDrive(const std::string& root);
+
+    void CreateWnd() override;
+    void UserSelect(int index) override;
+
+private:
+    int IndexOfRoot(const std::optional<std::string>& root) const;
+
+    std::optional<std::string> drive_;
+    std::vector<std::string> roots_;
 };
+
+// The text of a volume's entry in the drive selector.
+std::string VolumeEntryText(const platform::Volume& volume);

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 
 namespace qtui {
@@ -156,6 +157,7 @@ public:
         setEditTriggers(QAbstractItemView::NoEditTriggers);
         connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
                 [this](const QModelIndex& current) {
+                    if (syncing_) return;
                     Guarded([this, row = current.row()] { list_.UserSelect(row); });
                 });
         connect(this, &QListView::doubleClicked, this, [this] { Open(); });
@@ -168,8 +170,10 @@ public:
         model_.RowsReset();
         SelectionChanged();
     }
+    // Shows the model's selection; the view's own reactions (drawing, accessibility events)
+    // run, but it is not reported back to the model as a choice of the user.
     void SelectionChanged() override {
-        const QSignalBlocker blocker(selectionModel());
+        const QScopedValueRollback<bool> syncing(syncing_, true);
         const QModelIndex index = model_.index(list_.ItemIndex());
         if (index.isValid()) {
             selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
@@ -181,6 +185,13 @@ public:
     }
 
 protected:
+    // A single-selection list keeps its selected entry: Control+click or Control+Space do not
+    // take it away.
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override {
+        const auto command = QListView::selectionCommand(index, event);
+        return command & QItemSelectionModel::Deselect ? QItemSelectionModel::NoUpdate : command;
+    }
     // Enter opens the selected entry, as a double click does; other keys move the selection.
     void keyPressEvent(QKeyEvent* e) override {
         if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
@@ -197,6 +208,7 @@ private:
 
     TCustomListBox& list_;
     ListEntriesModel model_;
+    bool syncing_ = false;
 };
 
 class ComboBoxView final : public View<QComboBox> {

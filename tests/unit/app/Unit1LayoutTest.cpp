@@ -73,7 +73,7 @@ TEST(MainWindow, CreatesItsTwelveComponentsInStoredOrderWithTheirLayout) {
     EXPECT_EQ(Form1->DirectoryListBox1->FileList, Form1->FileListBox1);
     EXPECT_EQ(Form1->FileListBox1->FileEdit, Form1->Edit1);
     EXPECT_EQ(Form1->DriveComboBox1->DirList, Form1->DirectoryListBox1);
-    EXPECT_EQ(Form1->FileListBox1->Mask, "*.wav");
+    EXPECT_EQ(Form1->FileListBox1->Mask(), "*.wav");
     EXPECT_EQ(Form1->DirectoryListBox1->ItemHeight, 16);
     EXPECT_EQ(Form1->FileListBox1->ItemHeight, 13);
     EXPECT_EQ(Form1->ListBox1->ItemHeight, 13);

@@ -1,0 +1,188 @@
+#include "FileCtrl.h"
+
+#include "CurrentDirectory.h"
+#include "DirectorySearch.h"
+#include "Paths.h"
+#include "Service.h"
+#include "TextCase.h"
+
+#include <algorithm>
+
+namespace {
+
+platform::CurrentDirectory& Cwd() {
+    return platform::Service<platform::CurrentDirectory>::Get();
+}
+
+std::vector<std::string> FindSorted(const std::string& directory, const std::string& pattern,
+                                    platform::EntryKind kind) {
+    auto names = platform::Service<platform::DirectorySearch>::Get().Find(directory, pattern, kind);
+    std::sort(names.begin(), names.end(), TextLess);
+    return names;
+}
+
+// Whether two paths name the same directory, compared as the volume holding a compares names.
+bool SamePath(const std::string& a, const std::string& b, const platform::CaseFlags& flags) {
+    return flags.Sensitive ? a == b : SameText(a, b);
+}
+
+} // namespace
+
+// --- file list -------------------------------------------------------------------------------
+
+TFileListBox::TFileListBox(TComponent* AOwner) : TCustomListBox(AOwner), directory_(Cwd().Get()) {}
+
+void TFileListBox::SetMask(const std::string& mask) {
+    if (mask == mask_) return;
+    mask_ = mask;
+    if (hasWindow_) ReadFileNames();
+}
+
+void TFileListBox::SetDirectory(const std::string& path) {
+    if (SamePath(path, directory_, platform::VolumeOfPath(path).Case)) return;
+    Cwd().Change(path);
+    if (std::string now = Cwd().Get(); !now.empty()) directory_ = std::move(now);
+    if (hasWindow_) ReadFileNames();
+}
+
+void TFileListBox::CreateWnd() {
+    hasWindow_ = true;
+    ReadFileNames();
+}
+
+void TFileListBox::ReadFileNames() {
+    Cwd().Change(directory_);
+    Items().Clear();
+    Items().Assign(FindSorted(directory_, mask_, platform::EntryKind::File));
+    Report();
+}
+
+void TFileListBox::UserSelect(int index) {
+    SetItemIndex(index);
+    if (ItemIndex() != lastReported_) Report();
+}
+
+void TFileListBox::Report() {
+    lastReported_ = ItemIndex();
+    if (!FileEdit) return;
+    FileEdit->SetText(ItemIndex() >= 0 ? Items()[ItemIndex()] : mask_);
+    FileEdit->SelectAll();
+}
+
+// --- directory list --------------------------------------------------------------------------
+
+TDirectoryListBox::TDirectoryListBox(TComponent* AOwner)
+    : TCustomListBox(AOwner), directory_(Cwd().Get()) {}
+
+void TDirectoryListBox::ChangeDirectory(const std::string& path) {
+    Change(&path);
+}
+
+void TDirectoryListBox::SetDrive(const std::optional<std::string>& root) {
+    if (root && platform::VolumeOfPath(directory_).Root == root) return;
+    // No drive at all differs from any directory's: the lists are read again where they are.
+    Change(root ? &*root : nullptr);
+}
+
+void TDirectoryListBox::Change(const std::string* target) {
+    if (target) {
+        Cwd().Change(*target); // a refusal leaves the current directory as it was
+        if (std::string now = Cwd().Get(); !now.empty()) directory_ = std::move(now);
+    }
+    ReadDirectories();
+    if (FileList) FileList->SetDirectory(directory_);
+    if (OnChange) OnChange(this);
+}
+
+void TDirectoryListBox::ReadDirectories() {
+    case_ = platform::VolumeOfPath(directory_).Case;
+    pathNames_.clear();
+    for (std::size_t start = 0; start < directory_.size();) {
+        const std::size_t end =
+            std::min(directory_.find(platform::PathDelim, start), directory_.size());
+        if (end > start) pathNames_.push_back(directory_.substr(start, end - start));
+        start = end + 1;
+    }
+    subdirectories_ = FindSorted(directory_, "*", platform::EntryKind::Directory);
+    if (!case_.Sensitive) // names that differ only in case are one directory here
+        subdirectories_.erase(
+            std::unique(subdirectories_.begin(), subdirectories_.end(),
+                        [](const auto& a, const auto& b) { return SameText(a, b); }),
+            subdirectories_.end());
+
+    const auto shown = [&](const std::string& name) {
+        return case_.Preserving ? name : LowerCase(name);
+    };
+    std::vector<std::string> entries;
+    entries.reserve(1 + pathNames_.size() + subdirectories_.size());
+    entries.emplace_back(1, platform::PathDelim);
+    for (const auto& name : pathNames_)
+        entries.push_back(shown(name));
+    for (const auto& name : subdirectories_)
+        entries.push_back(shown(name));
+    Items().Assign(std::move(entries));
+    SetItemIndex(static_cast<int>(pathNames_.size()));
+}
+
+std::string TDirectoryListBox::EntryPath(int index) const {
+    const int chosen = static_cast<int>(pathNames_.size());
+    if (index == chosen) return directory_;
+    if (index < chosen) {
+        std::string path(1, platform::PathDelim);
+        for (int i = 0; i < index; ++i)
+            path += (i ? std::string(1, platform::PathDelim) : std::string()) + pathNames_[i];
+        return path;
+    }
+    return platform::IncludeTrailingPathDelimiter(directory_) +
+           subdirectories_.at(static_cast<std::size_t>(index - chosen - 1));
+}
+
+void TDirectoryListBox::UserOpen() {
+    if (ItemIndex() < 0) return;
+    const std::string path = EntryPath(ItemIndex());
+    if (SamePath(path, directory_, case_)) return;
+    Change(&path);
+}
+
+// --- drive selector --------------------------------------------------------------------------
+
+std::string VolumeEntryText(const platform::Volume& volume) {
+    using platform::VolumeKind;
+    // Roots and network names are paths and keep their case; labels are shown in lower case.
+    if (volume.Kind == VolumeKind::Removable) return volume.Root;
+    if (volume.Kind == VolumeKind::Remote && !volume.RemoteName.empty())
+        return volume.Root + " " + volume.RemoteName;
+    return volume.Root + " [" + LowerCase(volume.Label) + "]";
+}
+
+TDriveComboBox::TDriveComboBox(TComponent* AOwner)
+    : TCustomListControl(AOwner), drive_(platform::VolumeOfPath(Cwd().Get()).Root) {}
+
+void TDriveComboBox::CreateWnd() {
+    std::vector<std::string> texts;
+    roots_.clear();
+    for (const auto& volume : platform::ListVolumes()) {
+        roots_.push_back(volume.Root);
+        texts.push_back(VolumeEntryText(volume));
+    }
+    Items().Assign(std::move(texts));
+    SetItemIndex(IndexOfRoot(drive_));
+    if (DirList) DirList->SetDrive(drive_);
+}
+
+void TDriveComboBox::UserSelect(int index) {
+    if (index >= 0 && index < static_cast<int>(roots_.size()))
+        SetDrive(roots_[static_cast<std::size_t>(index)]);
+}
+
+void TDriveComboBox::SetDrive(const std::string& root) {
+    if (drive_ == root) return;
+    drive_ = root;
+    SetItemIndex(IndexOfRoot(drive_));
+    if (DirList) DirList->SetDrive(drive_);
+}
+
+int TDriveComboBox::IndexOfRoot(const std::optional<std::string>& root) const {
+    const auto it = root ? std::find(roots_.begin(), roots_.end(), *root) : roots_.end();
+    return it == roots_.end() ? -1 : static_cast<int>(it - roots_.begin());
+}

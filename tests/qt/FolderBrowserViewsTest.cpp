@@ -1,0 +1,127 @@
+#include "FakeVolumes.h"
+#include "FormWindow.h"
+#include "QtTestMain.h"
+#include "TempTree.h"
+#include "Unit1.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+// The real window over a temporary tree: mouse and keys go to the widgets, the models answer.
+class FolderBrowserViews : public testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* path :
+             {"top/a.wav", "top/b.wav", "top/c.wav", "top/one/1.wav", "top/two/2.wav", "usb/u.wav"})
+            tree.File(path);
+        tree.Enter("top");
+        AddIndex = 0;
+        app = std::make_unique<TApplication>(*qttest::host, "/bin/Project1");
+        qttest::host->Attach(*app);
+        app->CreateForm(Form1);
+        window = qttest::host->CreateWindow(*Form1);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void TearDown() override {
+        window.reset();
+        app.reset();
+    }
+
+    template <typename Widget> Widget* Find(const char* name) {
+        auto* widget = window->findChild<Widget*>(name);
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    // A double click as the window system delivers it: a click, then the double-click event.
+    static void DoubleClick(QListView* list, int row) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, RowCenter(list, row));
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, RowCenter(list, row));
+    }
+    // The middle of a list's row, in its viewport.
+    static QPoint RowCenter(QListView* list, int row) {
+        return list->visualRect(list->model()->index(row, 0)).center();
+    }
+
+    testtree::TempTree tree;
+    testtree::FakeVolumes volumes{testtree::MountLine("/", "ext4", "/dev/sda1") +
+                                  testtree::MountLine(tree.Path("usb"), "vfat", "/dev/sdb1")};
+    std::unique_ptr<TApplication> app;
+    std::unique_ptr<qtui::FormWindow> window;
+};
+
+TEST_F(FolderBrowserViews, ClickAndArrowKeysOnlySelectADirectoryDoubleClickAndEnterOpenIt) {
+    auto* dirs = Find<QListView>("DirectoryListBox1");
+    auto& model = *Form1->DirectoryListBox1;
+    const int chosen = model.ItemIndex();
+    const std::string top = tree.Path("top");
+
+    QTest::mouseClick(dirs->viewport(), Qt::LeftButton, {}, RowCenter(dirs, chosen + 1));
+    EXPECT_EQ(model.ItemIndex(), chosen + 1);
+    QTest::keyClick(dirs, Qt::Key_Down);
+    EXPECT_EQ(model.ItemIndex(), chosen + 2);
+    QTest::keyClick(dirs, Qt::Key_Up);
+    EXPECT_EQ(model.ItemIndex(), chosen + 1);
+    EXPECT_EQ(model.Directory(), top);
+    EXPECT_EQ(Form1->Edit1->Text(), "*.wav");
+
+    QTest::keyClick(dirs, Qt::Key_Return);
+    EXPECT_EQ(model.Directory(), tree.Path("top/one"));
+    EXPECT_EQ(Find<QLineEdit>("Edit1")->text().toStdString(), tree.Path("top/one"));
+    EXPECT_EQ(dirs->currentIndex().row(), model.ItemIndex());
+
+    const int parent = model.ItemIndex() - 1;
+    DoubleClick(dirs, parent);
+    EXPECT_EQ(model.Directory(), top);
+    EXPECT_EQ(dirs->currentIndex().row(), model.ItemIndex());
+    EXPECT_EQ(dirs->model()->rowCount(), model.Items().Count());
+}
+
+TEST_F(FolderBrowserViews, SelectingAFileShowsItsNameInTheEditBoxAllSelected) {
+    auto* files = Find<QListView>("FileListBox1");
+    auto* edit = Find<QLineEdit>("Edit1");
+    EXPECT_EQ(edit->text(), "*.wav");
+
+    QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, RowCenter(files, 1));
+    EXPECT_EQ(Form1->FileListBox1->ItemIndex(), 1);
+    EXPECT_EQ(edit->text(), "b.wav");
+    EXPECT_EQ(edit->selectedText(), "b.wav");
+
+    QTest::keyClick(files, Qt::Key_Down);
+    EXPECT_EQ(edit->text(), "c.wav");
+    EXPECT_EQ(edit->selectedText(), "c.wav");
+
+    // Control-click does not take the selection away from a single-selection list.
+    QTest::mouseClick(files->viewport(), Qt::LeftButton, Qt::ControlModifier, RowCenter(files, 2));
+    EXPECT_EQ(Form1->FileListBox1->ItemIndex(), 2);
+    EXPECT_TRUE(files->selectionModel()->isRowSelected(2, {}));
+}
+
+TEST_F(FolderBrowserViews, TheDriveSelectorTakesAChoiceByKeyboardAndByMouseAtOnce) {
+    auto* drives = Find<QComboBox>("DriveComboBox1");
+    ASSERT_EQ(drives->count(), 2);
+    EXPECT_EQ(drives->currentIndex(), 0);
+
+    QTest::keyClick(drives, Qt::Key_Down);
+    EXPECT_EQ(Form1->DriveComboBox1->Drive(), tree.Path("usb"));
+    EXPECT_EQ(Form1->DirectoryListBox1->Directory(), tree.Path("usb"));
+    EXPECT_EQ(Form1->FileListBox1->Items()[0], "u.wav");
+
+    drives->showPopup();
+    QAbstractItemView* popup = drives->view();
+    const QRect first = popup->visualRect(popup->model()->index(0, 0));
+    QTest::mouseMove(popup->viewport(), first.center());
+    QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, first.center());
+    EXPECT_EQ(Form1->DriveComboBox1->Drive(), "/");
+    EXPECT_EQ(Form1->DirectoryListBox1->Directory(), "/");
+    EXPECT_EQ(drives->currentIndex(), 0);
+}
+
+} // namespace

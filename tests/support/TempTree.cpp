@@ -1,0 +1,46 @@
+#include "TempTree.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace testtree {
+
+namespace fs = std::filesystem;
+
+TempTree::TempTree() : savedCwd_(fs::current_path().string()) {
+    std::string pattern = (fs::temp_directory_path() / "p1-tree-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    root_ = fs::canonical(pattern).string();
+}
+
+TempTree::~TempTree() {
+    std::error_code ignored;
+    fs::current_path(savedCwd_, ignored);
+    fs::remove_all(root_, ignored);
+}
+
+std::string TempTree::Path(const std::string& relative) const {
+    return relative.empty() ? root_ : root_ + "/" + relative;
+}
+
+std::string TempTree::Dir(const std::string& relative) const {
+    const std::string path = Path(relative);
+    fs::create_directories(path);
+    return path;
+}
+
+std::string TempTree::File(const std::string& relative, const std::string& content) const {
+    const std::string path = Path(relative);
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+}
+
+void TempTree::Enter(const std::string& relative) const {
+    fs::current_path(Path(relative));
+}
+
+} // namespace testtree

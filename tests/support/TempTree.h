@@ -1,0 +1,32 @@
+// A directory tree made for one test under /tmp and removed with everything in it afterwards;
+// the process's current directory is put back as it was.
+#pragma once
+
+#include <string>
+
+namespace testtree {
+
+class TempTree {
+public:
+    TempTree();
+    ~TempTree();
+    TempTree(const TempTree&) = delete;
+    TempTree& operator=(const TempTree&) = delete;
+
+    // The tree's root as the system reports it (links resolved).
+    const std::string& Root() const { return root_; }
+    // Root, "/" and relative; the root itself for "".
+    std::string Path(const std::string& relative) const;
+    // Creates a directory with its parents; returns its path.
+    std::string Dir(const std::string& relative) const;
+    // Creates a file (and its directory) holding content; returns its path.
+    std::string File(const std::string& relative, const std::string& content = "") const;
+    // Makes the directory the process's current directory.
+    void Enter(const std::string& relative = "") const;
+
+private:
+    std::string root_;
+    std::string savedCwd_;
+};
+
+} // namespace testtree

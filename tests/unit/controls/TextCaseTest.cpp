@@ -1,0 +1,71 @@
+#include "TextCase.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(TextCase, ComparesWithoutRegardToLetterCase) {
+    struct Row {
+        const char *a, *b;
+        int order;
+    };
+    const Row rows[] = {
+        {"abc", "ABC", 0},
+        {"Track2.wav", "track10.wav", 1},
+        {"a", "B", -1},
+        {"ab", "AB c", -1},
+        {"Élan", "élan", 0},
+        {"Ärger", "ärger", 0},
+        {"Музыка", "мУЗЫКА", 0},
+        {"Ёж", "ёж", 0},
+        {"ΑΒΓ", "αβγ", 0},
+        {"Łódź", "łÓdŹ", 0},
+        {"zebra", "Яблоко", -1},
+        {"_x", "a", -1},
+        {"\xff", "\xfe", 1},
+        {"\xc3", "\xc3\xa9", 1},
+        {"", "", 0},
+    };
+    for (const Row& r : rows) {
+        const int order = CompareText(r.a, r.b);
+        EXPECT_EQ((order > 0) - (order < 0), r.order) << r.a << " / " << r.b;
+        EXPECT_EQ(SameText(r.a, r.b), r.order == 0) << r.a << " / " << r.b;
+    }
+}
+
+// Sorting needs a consistent order, also where valid and broken UTF-8 meet ASCII.
+TEST(TextCase, OrdersNamesConsistently) {
+    const char* pieces[] = {"a", "A", "b", "\xc3", "\xa9", "\xc3\xa9", "\xc3\x89", "\x80", "z"};
+    std::vector<std::string> names;
+    unsigned seed = 1;
+    for (int n = 0; n < 60; ++n) {
+        std::string name;
+        for (int k = static_cast<int>(seed % 4); k >= 0; --k) {
+            seed = seed * 1103515245u + 12345u;
+            name += pieces[(seed >> 16) % std::size(pieces)];
+        }
+        names.push_back(name);
+    }
+    const auto sign = [](const std::string& x, const std::string& y) {
+        const int order = CompareText(x, y);
+        return (order > 0) - (order < 0);
+    };
+    for (const auto& a : names)
+        for (const auto& b : names) {
+            ASSERT_EQ(sign(a, b), -sign(b, a));
+            for (const auto& c : names)
+                ASSERT_TRUE(sign(a, b) > 0 || sign(b, c) > 0 || sign(a, c) <= 0) << a << b << c;
+        }
+}
+
+TEST(TextCase, SortsNamesEqualButForCaseInByteOrder) {
+    EXPECT_TRUE(TextLess("A.wav", "a.wav"));
+    EXPECT_FALSE(TextLess("a.wav", "A.wav"));
+    EXPECT_TRUE(TextLess("a.wav", "B.wav"));
+}
+
+TEST(TextCase, LowerCasesLettersAndKeepsOtherBytes) {
+    EXPECT_EQ(LowerCase("MUSIC Ünd ÄÖ МУЗЫКА \xff\xc3"), "music ünd äö музыка \xff\xc3");
+}
+
+} // namespace

@@ -1,0 +1,172 @@
+#include "Volumes.h"
+#include "FakeVolumes.h"
+#include "FileCtrl.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::VolumeKind;
+
+// A desktop: system disk, home, EFI partition, a USB stick with a blank in its label, an NFS
+// and a CIFS share, an audio CD, memory and pseudo file systems, a snap image.
+constexpr const char* Desktop =
+    R"(25 1 8:2 / / rw,relatime shared:1 - ext4 /dev/sda2 rw,errors=remount-ro
+26 25 8:3 / /home rw,relatime shared:2 - ext4 /dev/sda3 rw
+27 25 0:5 / /dev rw,nosuid shared:3 - devtmpfs udev rw,size=8000000k
+28 25 0:22 / /proc rw shared:4 - proc proc rw
+29 25 0:23 / /sys rw shared:5 - sysfs sysfs rw
+30 25 0:25 / /run rw,nosuid shared:6 - tmpfs tmpfs rw,size=1600000k,mode=755
+31 30 0:26 / /run/user/1000 rw shared:7 - tmpfs tmpfs rw,size=1600000k,mode=700,uid=1000
+32 25 7:1 / /snap/core/123 ro shared:8 - squashfs /dev/loop1 ro
+33 25 8:1 / /boot/efi rw shared:9 - vfat /dev/sda1 rw,fmask=0077
+34 30 8:17 / /run/media/anna/MY\040STICK rw,nosuid shared:10 - vfat /dev/sdb1 rw,uid=1000
+35 25 0:40 / /mnt/nas rw shared:11 - nfs4 nas.local:/export/music rw,vers=4.2
+36 25 0:41 / /mnt/win rw shared:12 - cifs //fileserver/Music\040Share rw,vers=3.1.1
+37 30 11:0 / /media/anna/AUDIO_CD ro shared:13 - iso9660 /dev/sr0 ro
+38 25 0:42 / /tmp rw shared:14 - tmpfs tmpfs rw
+39 29 0:43 / /sys/fs/cgroup rw - cgroup2 cgroup2 rw
+40 25 8:4 / /data rw - ext4 /dev/sdc1 rw
+)";
+
+// A container: overlay root, files bound in from the host, a data volume, pseudo mounts.
+constexpr const char* Container =
+    R"(1000 900 0:50 / / rw,relatime master:1 - overlay overlay rw,lowerdir=/l,upperdir=/u,workdir=/w
+1001 1000 0:53 / /proc rw,nosuid,nodev,noexec,relatime - proc proc rw
+1002 1000 0:54 / /dev rw,nosuid - tmpfs tmpfs rw,size=65536k,mode=755
+1003 1002 0:55 / /dev/pts rw - devpts devpts rw
+1004 1000 0:56 / /sys ro - sysfs sysfs ro
+1005 1000 254:1 /docker/volumes/music/_data /music rw - ext4 /dev/vda1 rw
+1006 1000 254:1 /docker/containers/abc/resolv.conf /etc/resolv.conf rw - ext4 /dev/vda1 rw
+1007 1002 0:57 / /dev/shm rw - tmpfs shm rw,size=65536k
+1008 1000 0:58 / /var/lib/inner rw - overlay overlay rw,lowerdir=/a
+)";
+
+struct Expected {
+    const char* root;
+    VolumeKind kind;
+    bool sensitive;
+    const char* text;
+};
+
+void ExpectVolumes(const std::vector<Expected>& expected) {
+    const auto volumes = platform::ListVolumes();
+    ASSERT_EQ(volumes.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(expected[i].root);
+        EXPECT_EQ(volumes[i].Root, expected[i].root);
+        EXPECT_EQ(volumes[i].Kind, expected[i].kind);
+        EXPECT_EQ(volumes[i].Case.Sensitive, expected[i].sensitive);
+        EXPECT_EQ(VolumeEntryText(volumes[i]), expected[i].text);
+    }
+}
+
+TEST(Volumes, ADesktopListsItsDisksMediaSharesAndMemoryButNoPseudoFileSystems) {
+    testtree::FakeVolumes fake(Desktop);
+    fake.Labels = {{"/dev/sda2", "System"}, {"/dev/sdb1", "MY STICK"}, {"/dev/sr0", "AUDIO_CD"}};
+    fake.Removable = {"/dev/sdb1"};
+    ExpectVolumes({
+        {"/", VolumeKind::Fixed, true, "/ [system]"},
+        {"/boot/efi", VolumeKind::Fixed, false, "/boot/efi []"},
+        {"/data", VolumeKind::Fixed, true, "/data []"},
+        {"/home", VolumeKind::Fixed, true, "/home []"},
+        {"/media/anna/AUDIO_CD", VolumeKind::CDRom, false, "/media/anna/AUDIO_CD [audio_cd]"},
+        {"/mnt/nas", VolumeKind::Remote, true, "/mnt/nas nas.local:/export/music"},
+        {"/mnt/win", VolumeKind::Remote, true, "/mnt/win //fileserver/Music Share"},
+        {"/run/media/anna/MY STICK", VolumeKind::Removable, false, "/run/media/anna/MY STICK"},
+        {"/tmp", VolumeKind::Ram, true, "/tmp []"},
+    });
+}
+
+TEST(Volumes, AContainerListsItsOverlayRootAndDataVolumesButNoFilesBoundIn) {
+    testtree::FakeVolumes fake(Container);
+    fake.Files = {"/etc/resolv.conf"};
+    ExpectVolumes({
+        {"/", VolumeKind::Fixed, true, "/ []"},
+        {"/music", VolumeKind::Fixed, true, "/music []"},
+    });
+}
+
+TEST(Volumes, TheLaterOfTwoMountsOnOnePointCoversTheEarlier) {
+    testtree::FakeVolumes fake(testtree::MountLine("/", "ext4", "/dev/sda1") +
+                               testtree::MountLine("/mnt/x", "ext4", "/dev/sdb1") +
+                               testtree::MountLine("/mnt/x", "nfs", "srv:/x"));
+    const auto volumes = platform::ListVolumes();
+    ASSERT_EQ(volumes.size(), 2u);
+    EXPECT_EQ(volumes[1].RemoteName, "srv:/x");
+    EXPECT_EQ(platform::VolumeOfPath("/mnt/x/a").Root, "/mnt/x");
+}
+
+TEST(Volumes, APathLiesOnTheMountWithTheLongestLeadingPathAndHasNoDriveOnAPseudoOne) {
+    testtree::FakeVolumes fake(Desktop);
+    const std::pair<const char*, std::optional<std::string>> cases[] = {
+        {"/", "/"},
+        {"/home/anna/Music", "/home"},
+        {"/homework", "/"},
+        {"/run/media/anna/MY STICK/Songs", "/run/media/anna/MY STICK"},
+        {"/run/user/1000/doc", std::nullopt},
+        {"/proc/self", std::nullopt},
+        {"/snap/core/123/usr", std::nullopt},
+        {"/mnt/nas/x", "/mnt/nas"},
+    };
+    for (const auto& [path, root] : cases)
+        EXPECT_EQ(platform::VolumeOfPath(path).Root, root) << path;
+    EXPECT_FALSE(platform::VolumeOfPath("/boot/efi/EFI").Case.Sensitive);
+}
+
+TEST(Volumes, CaseFlagsFollowTheFileSystemType) {
+    struct Row {
+        const char* type;
+        const char* options;
+        bool preserving, sensitive;
+    };
+    const Row rows[] = {
+        {"ext4", "rw", true, true},        {"btrfs", "rw", true, true},
+        {"vfat", "rw", true, false},       {"exfat", "rw", true, false},
+        {"msdos", "rw", false, false},     {"iso9660", "ro", false, false},
+        {"ntfs3", "rw,uid=0", true, true}, {"ntfs3", "rw,nocase", true, false},
+        {"nfs4", "rw,vers=4", true, true}, {"tmpfs", "rw", true, true},
+    };
+    for (const Row& row : rows) {
+        platform::Mount m;
+        m.FsType = row.type;
+        m.SuperOptions = row.options;
+        const auto flags = platform::CaseFlagsOf(m);
+        EXPECT_EQ(flags.Preserving, row.preserving) << row.type << " " << row.options;
+        EXPECT_EQ(flags.Sensitive, row.sensitive) << row.type << " " << row.options;
+    }
+}
+
+TEST(MountTable, UndoesTheKernelsEscapesAndSkipsLinesOfAnotherShape) {
+    const auto mounts = platform::ParseMountInfo(
+        "36 25 0:41 / /mnt/a\\040b\\011c\\134d rw shared:1 master:2 - cifs //srv/x\\040y rw\n"
+        "garbage\n"
+        "37 25 0:42 / /mnt/no-dash rw ext4 /dev/sda1 rw\n"
+        "38 25 8:1 / /mnt/short rw - ext4 /dev/sdb1\n"
+        "39 25 8:2 / /mnt/odd\\04 rw - ext4 /dev/sdb2 rw");
+    ASSERT_EQ(mounts.size(), 3u);
+    EXPECT_EQ(mounts[0].MountPoint, "/mnt/a b\tc\\d");
+    EXPECT_EQ(mounts[0].FsType, "cifs");
+    EXPECT_EQ(mounts[0].Source, "//srv/x y");
+    EXPECT_EQ(mounts[0].Device, "0:41");
+    EXPECT_EQ(mounts[1].MountPoint, "/mnt/short");
+    EXPECT_EQ(mounts[1].SuperOptions, "");
+    EXPECT_EQ(mounts[2].MountPoint, "/mnt/odd\\04");
+}
+
+TEST(MountTable, LabelLinkNamesAreUnescaped) {
+    EXPECT_EQ(platform::UnescapeLabel("MY\\x20STICK"), "MY STICK");
+    EXPECT_EQ(platform::UnescapeLabel("a\\x2fb\\x5c"), "a/b\\");
+    EXPECT_EQ(platform::UnescapeLabel("Музыка"), "Музыка");
+    EXPECT_EQ(platform::UnescapeLabel("bad\\x2g\\x"), "bad\\x2g\\x");
+}
+
+TEST(MountTable, ThisSystemListsItsRootAndNoProcessFileSystem) {
+    const auto volumes = platform::ListVolumes();
+    ASSERT_FALSE(volumes.empty());
+    EXPECT_EQ(volumes.front().Root, "/");
+    EXPECT_EQ(platform::VolumeOfPath("/proc/self").Root, std::nullopt);
+    EXPECT_TRUE(platform::VolumeOfPath("/").Root.has_value());
+}
+
+} // namespace
