@@ -60,15 +60,21 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
 }
 
 void TForm1::Button1Click(TObject*) {
-    const std::string& name = FileListBox1->Items()[FileListBox1->ItemIndex()];
-    (void)name;
+    const int index = FileListBox1->ItemIndex();
+    const std::string name = FileListBox1->Items()[index];
+    LMDWaveComp1->LoadFromFile(name);
+    LMDWaveComp1->Play();
 }
 
-void TForm1::Button2Click(TObject*) {}
+void TForm1::Button2Click(TObject*) {
+    LMDWaveComp1->Stop();
+}
 
 void TForm1::Button4Click(TObject*) {
-    const std::string& path = ListBox1->Items()[ListBox1->ItemIndex()];
-    (void)path;
+    const int index = ListBox1->ItemIndex();
+    const std::string path = ListBox1->Items()[index];
+    LMDWaveComp1->LoadFromFile(path);
+    LMDWaveComp1->Play();
 }
 
 void TForm1::Button5Click(TObject*) {

@@ -2,14 +2,55 @@
 #pragma once
 
 #include "Classes.h"
+#include "Streams.h"
+#include "SysUtils.h"
 
-class TLMDWave {};
+#include <cstdint>
+#include <string>
 
+// Content that has a wave mark in the wrong place or of the wrong kind.
+class EInvalidWave : public Exception {
+    using Exception::Exception;
+};
+// Content that ends before the wave check is complete.
+class EErrorCheckingWave : public Exception {
+    using Exception::Exception;
+};
+
+// The wave check on a file's content: "RIFF" at byte 0, "WAVE" at 8, "fmt " at 12, and at least
+// 34 bytes, taken in that order; the first step that fails raises. name is only for the message.
+void CheckWave(const std::uint8_t* data, std::int64_t size, const std::string& name);
+
+// A wave image: the complete content of one file, or nothing.
+class TLMDWave {
+public:
+    bool Empty() const { return image_.Size() == 0; }
+    const std::uint8_t* Data() const { return image_.Memory(); }
+    std::int64_t Size() const { return image_.Size(); }
+
+private:
+    friend class TLMDWaveComp;
+    TMemoryStream image_;
+};
+
+// Plays one wave image at a time through the system's sound service. The image stays alive and
+// unchanged while it may be playing: every path that frees it stops the sound first.
 class TLMDWaveComp : public TComponent {
 public:
     using TComponent::TComponent;
-    TLMDWave& Wave() { return wave_; }
+    ~TLMDWaveComp() override;
+
+    const TLMDWave& Wave() const { return wave_; }
+
+    // Reads the whole file and takes it when it passes the wave check; an empty file empties the
+    // player. Any error leaves the held image, and a sound that is playing, as they were.
+    void LoadFromFile(const std::string& FileName);
+    // Plays the held image in the background; false when nothing was started.
+    bool Play();
+    void Stop();
 
 private:
+    void Replace(TMemoryStream image);
+
     TLMDWave wave_;
 };

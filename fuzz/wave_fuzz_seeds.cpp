@@ -1,0 +1,25 @@
+// Writes the fuzzer's seed corpus into a folder: one short file of every encoding, the broken
+// headers, and the wave check's edge cases.
+#include "WaveWriter.h"
+
+#include <cstdio>
+#include <filesystem>
+
+int main(int argc, char* argv[]) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+        return 2;
+    }
+    const std::filesystem::path folder = argv[1];
+    std::filesystem::create_directories(folder);
+    auto seeds = wavetest::EveryEncoding();
+    for (auto& image : wavetest::CorruptWaves())
+        seeds.push_back(std::move(image));
+    const auto header = wavetest::MakeWave({}, {});
+    seeds.push_back({"check-33-bytes", {header.begin(), header.begin() + 33}});
+    seeds.push_back({"check-fmt-not-first",
+                     wavetest::MakeRiff({{"LIST", {}}, {"fmt ", wavetest::FmtBytes({})}})});
+    for (const auto& seed : seeds)
+        wavetest::WriteFile((folder / (seed.Name + ".wav")).string(), seed.Bytes);
+    return 0;
+}

@@ -1,0 +1,58 @@
+#include "FileReader.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+class PosixFileReader final : public FileReader {
+public:
+    Handle Open(const std::string& name) override {
+        // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below anyway.
+        int fd;
+        do
+            fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        while (fd < 0 && errno == EINTR);
+        if (fd < 0) return NoFile;
+        struct stat st;
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return NoFile;
+        }
+        return fd;
+    }
+
+    std::int64_t Size(Handle file) override {
+        struct stat st;
+        if (::fstat(file, &st) != 0) return -1;
+        return st.st_size;
+    }
+
+    std::int64_t Read(Handle file, void* buffer, std::int64_t count) override {
+        // One read() moves at most about 2 GiB, so larger files take several.
+        auto* at = static_cast<char*>(buffer);
+        std::int64_t done = 0;
+        while (done < count) {
+            const ssize_t n = ::read(file, at + done, static_cast<std::size_t>(count - done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += n;
+        }
+        return done;
+    }
+
+    void Close(Handle file) override { ::close(file); }
+};
+
+} // namespace
+
+FileReader& FileReader::Default() {
+    static PosixFileReader reader;
+    return reader;
+}
+
+} // namespace platform

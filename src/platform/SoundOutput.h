@@ -1,0 +1,25 @@
+// The system's simple sound service: plays one wave image from memory in the background.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+class SoundOutput {
+public:
+    // How many sound output devices there are; 0 when no audio system is usable.
+    virtual int OutputDeviceCount() = 0;
+    // Stops what is playing, then plays the image once from its first sample and returns at once.
+    // The image is read in place while it plays: it must stay alive and unchanged until Stop (or
+    // the next Play). False, and silent, when the image cannot be decoded or played.
+    virtual bool Play(const std::uint8_t* image, std::int64_t size) = 0;
+    // Ends the sound at once; nothing when nothing plays.
+    virtual void Stop() = 0;
+
+    static SoundOutput& Default();
+
+protected:
+    ~SoundOutput() = default;
+};
+
+} // namespace platform

@@ -1,0 +1,194 @@
+#include "FakeSoundOutput.h"
+#include "LMDWave.h"
+#include "ScratchDir.h"
+#include "Service.h"
+#include "WaveWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using wavetest::FakeSoundOutput;
+using wavetest::ScratchDir;
+
+// The real files, with a count of open handles and, on request, a file that is shorter when read
+// than its size said, or a size no memory can hold.
+struct WatchedFiles final : platform::FileReader {
+    platform::FileReader& real = platform::FileReader::Default();
+    int open = 0;
+    std::int64_t readShortBy = 0;
+    std::int64_t claimedSize = -1;
+
+    Handle Open(const std::string& name) override {
+        const Handle h = real.Open(name);
+        open += h != NoFile;
+        return h;
+    }
+    std::int64_t Size(Handle h) override { return claimedSize >= 0 ? claimedSize : real.Size(h); }
+    std::int64_t Read(Handle h, void* buffer, std::int64_t count) override {
+        return real.Read(h, buffer, count - readShortBy);
+    }
+    void Close(Handle h) override {
+        --open;
+        real.Close(h);
+    }
+};
+
+std::vector<std::uint8_t> Tone(double frequency) {
+    return wavetest::MakeWave({},
+                              wavetest::Pcm16Bytes(wavetest::SineTone(frequency, 0.01, 44100, 1)));
+}
+
+class Load : public testing::Test {
+protected:
+    void SetUp() override {
+        wavetest::WriteFile(dir / "old.wav", Tone(440));
+        wavetest::WriteFile(dir / "new.wav", Tone(880));
+        wavetest::WriteFile(dir / "empty.wav", {});
+        wavetest::WriteFile(dir / "text.wav", {'h', 'e', 'l', 'l', 'o'});
+        wavetest::WriteFile(dir / "short.wav", {'R', 'I', 'F'});
+    }
+
+    // The player holds old.wav and plays it.
+    void HoldOld() {
+        player.LoadFromFile(dir / "old.wav");
+        ASSERT_TRUE(player.Play());
+        sound.calls.clear();
+    }
+    std::vector<std::uint8_t> Held() const {
+        return {player.Wave().Data(), player.Wave().Data() + player.Wave().Size()};
+    }
+
+    ScratchDir dir;
+    FakeSoundOutput sound;
+    platform::Service<platform::SoundOutput>::Replace soundInPlace{sound};
+    WatchedFiles files;
+    platform::Service<platform::FileReader>::Replace filesInPlace{files};
+    TLMDWaveComp player{nullptr};
+};
+
+template <typename Error> std::string MessageOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const Error& e) {
+        return e.Message();
+    }
+    return "(no error)";
+}
+
+TEST_F(Load, RefusalsKeepTheHeldImageAndItsSound) {
+    const std::string missing = dir / "missing.wav";
+    ASSERT_EQ(mkdir((dir / "folder.wav").c_str(), 0755), 0);
+    ASSERT_EQ(mkfifo((dir / "fifo.wav").c_str(), 0644), 0); // no writer: an open would block
+    HoldOld();
+    const auto old = Held();
+    const char* cwd = getenv("PWD");
+    ASSERT_EQ(chdir(dir.Path().c_str()), 0);
+    struct Case {
+        std::string message;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {MessageOf<EFOpenError>([&] { player.LoadFromFile("missing.wav"); }),
+         "Cannot open file missing.wav"},
+        {MessageOf<EFOpenError>([&] { player.LoadFromFile(missing); }),
+         "Cannot open file " + missing},
+        {MessageOf<EFOpenError>([&] { player.LoadFromFile("folder.wav"); }),
+         "Cannot open file folder.wav"},
+        {MessageOf<EFOpenError>([&] { player.LoadFromFile("fifo.wav"); }),
+         "Cannot open file fifo.wav"},
+        {MessageOf<EInvalidWave>([&] { player.LoadFromFile("text.wav"); }),
+         "text.wav is not a wave file"},
+        {MessageOf<EErrorCheckingWave>([&] { player.LoadFromFile("short.wav"); }),
+         "short.wav is too short to be a wave file"},
+    };
+    if (cwd) (void)chdir(cwd);
+    for (const Case& c : cases)
+        EXPECT_EQ(c.message, c.expected);
+    EXPECT_EQ(Held(), old);
+    EXPECT_TRUE(sound.calls.empty());
+    EXPECT_EQ(sound.playing, player.Wave().Data());
+    EXPECT_EQ(files.open, 0);
+}
+
+TEST_F(Load, AFileThatShrinksAfterItsSizeWasTakenIsAReadError) {
+    HoldOld();
+    const auto old = Held();
+    files.readShortBy = 1;
+    EXPECT_EQ(MessageOf<EReadError>([&] { player.LoadFromFile(dir / "new.wav"); }),
+              "Stream read error");
+    files.readShortBy = 0;
+    files.claimedSize = std::int64_t{1} << 60;
+    EXPECT_EQ(MessageOf<EStreamError>([&] { player.LoadFromFile(dir / "new.wav"); }),
+              "Out of memory while expanding memory stream");
+    EXPECT_EQ(Held(), old);
+    EXPECT_TRUE(sound.calls.empty());
+    EXPECT_EQ(files.open, 0);
+}
+
+TEST_F(Load, AnAcceptedFileStopsTheOldSoundBeforeTheOldImageGoes) {
+    HoldOld();
+    player.LoadFromFile(dir / "new.wav");
+    EXPECT_EQ(Held(), Tone(880));
+    EXPECT_EQ(sound.calls, std::vector<std::string>{"stop"});
+    EXPECT_FALSE(sound.imageChangedWhilePlaying);
+    EXPECT_EQ(files.open, 0);
+}
+
+TEST_F(Load, AnEmptyFileEmptiesThePlayerAndStopsOnlyWhenAnImageWasHeld) {
+    player.LoadFromFile(dir / "empty.wav");
+    EXPECT_TRUE(player.Wave().Empty());
+    EXPECT_TRUE(sound.calls.empty());
+    HoldOld();
+    player.LoadFromFile(dir / "empty.wav");
+    EXPECT_TRUE(player.Wave().Empty());
+    EXPECT_EQ(sound.calls, std::vector<std::string>{"stop"});
+    EXPECT_FALSE(sound.imageChangedWhilePlaying);
+    EXPECT_EQ(files.open, 0);
+}
+
+TEST_F(Load, PlayHandsTheWholeImageToTheServiceOnlyWithADevice) {
+    EXPECT_FALSE(player.Play()); // nothing held
+    player.LoadFromFile(dir / "new.wav");
+    sound.devices = 0;
+    EXPECT_FALSE(player.Play());
+    EXPECT_TRUE(sound.calls.empty());
+    sound.devices = 1;
+    EXPECT_TRUE(player.Play());
+    EXPECT_EQ(sound.playing, player.Wave().Data());
+    const auto tone = Tone(880);
+    EXPECT_EQ(sound.playedFirst, std::vector<std::uint8_t>(tone.begin(), tone.begin() + 16));
+    player.Stop();
+    player.Stop();
+    EXPECT_EQ(sound.calls, (std::vector<std::string>{"play", "stop", "stop"}));
+    EXPECT_FALSE(player.Wave().Empty());
+}
+
+TEST_F(Load, DestructionStopsTheSoundBeforeFreeingTheImage) {
+    {
+        TLMDWaveComp owned(nullptr);
+        owned.LoadFromFile(dir / "new.wav");
+        ASSERT_TRUE(owned.Play());
+    }
+    EXPECT_EQ(sound.calls, (std::vector<std::string>{"play", "stop"}));
+    EXPECT_FALSE(sound.imageChangedWhilePlaying);
+}
+
+TEST_F(Load, FilesOf2GiBAndMoreLoadWhole) {
+    const std::string big = dir / "big.wav";
+    const auto tone = Tone(440);
+    wavetest::WriteFile(big, tone);
+    const std::int64_t size = (std::int64_t{2} << 30) + 3;
+    std::filesystem::resize_file(big, static_cast<std::uintmax_t>(size)); // sparse
+    player.LoadFromFile(big);
+    EXPECT_EQ(player.Wave().Size(), size);
+    EXPECT_EQ(player.Wave().Data()[size - 1], 0);
+    EXPECT_TRUE(std::equal(tone.begin(), tone.end(), player.Wave().Data()));
+}
+
+} // namespace
