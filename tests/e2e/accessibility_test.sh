@@ -35,7 +35,8 @@ for caption in Play Stop "Очистить выбранную музыку" "И�
     has "push button" "$caption"
 done
 has "check box" Enter
-has "combo box" DriveComboBox1
+# On Linux a combo box is named by the entry it shows: the volume of the start-up folder.
+grep -qP '^\d+\tcombo box\t/ \[' "$work/tree" || fail "no combo box showing a volume"
 for list in DirectoryListBox1 FileListBox1 ListBox1; do has list "$list"; done
 grep -qP '^\d+\ttext\tEdit1\t' "$work/tree" || fail "no text field named Edit1"
 echo "accessibility test passed"
