@@ -147,11 +147,29 @@ private:
     TEdit& edit_;
 };
 
-class ListBoxView final : public View<QListView> {
+// Common part of the list controls' widgets: the entries as a model, kept in step with the list.
+template <typename Widget> class EntriesView : public View<Widget> {
+public:
+    EntriesView(TCustomListControl& list, TApplication& app, QWidget* parent)
+        : View<Widget>(list, app, parent), model_(list, this) {
+        this->setModel(&model_);
+    }
+
+    void RowsReplaced(int first, int count) override { model_.RowsReplaced(first, count); }
+    void RowsInserted(int first, int count) override { model_.RowsInserted(first, count); }
+    void RowsReset() override {
+        model_.RowsReset();
+        this->SelectionChanged();
+    }
+
+protected:
+    ListEntriesModel model_;
+};
+
+class ListBoxView final : public EntriesView<QListView> {
 public:
     ListBoxView(TCustomListBox& list, TApplication& app, QWidget* parent)
-        : View(list, app, parent), list_(list), model_(list, this) {
-        setModel(&model_);
+        : EntriesView(list, app, parent), list_(list) {
         setSelectionMode(QAbstractItemView::SingleSelection);
         setUniformItemSizes(true);
         setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -164,12 +182,6 @@ public:
         SelectionChanged();
     }
 
-    void RowsReplaced(int first, int count) override { model_.RowsReplaced(first, count); }
-    void RowsInserted(int first, int count) override { model_.RowsInserted(first, count); }
-    void RowsReset() override {
-        model_.RowsReset();
-        SelectionChanged();
-    }
     // Shows the model's selection; the view's own reactions (drawing, accessibility events)
     // run, but it is not reported back to the model as a choice of the user.
     void SelectionChanged() override {
@@ -207,26 +219,18 @@ private:
     }
 
     TCustomListBox& list_;
-    ListEntriesModel model_;
     bool syncing_ = false;
 };
 
-class ComboBoxView final : public View<QComboBox> {
+class ComboBoxView final : public EntriesView<QComboBox> {
 public:
     ComboBoxView(TCustomListControl& list, TApplication& app, QWidget* parent)
-        : View(list, app, parent), list_(list), model_(list, this) {
-        setModel(&model_);
+        : EntriesView(list, app, parent), list_(list) {
         connect(this, &QComboBox::activated, this,
                 [this](int row) { Guarded([this, row] { list_.UserSelect(row); }); });
         SelectionChanged();
     }
 
-    void RowsReplaced(int first, int count) override { model_.RowsReplaced(first, count); }
-    void RowsInserted(int first, int count) override { model_.RowsInserted(first, count); }
-    void RowsReset() override {
-        model_.RowsReset();
-        SelectionChanged();
-    }
     void SelectionChanged() override {
         const QSignalBlocker blocker(this);
         setCurrentIndex(list_.ItemIndex());
@@ -234,7 +238,6 @@ public:
 
 private:
     TCustomListControl& list_;
-    ListEntriesModel model_;
 };
 
 } // namespace
