@@ -44,7 +44,7 @@ SDL_AudioFormat SdlFormat(SampleKind kind) {
 // the callback costs next to nothing.
 Uint16 PeriodFrames(int rate) {
     Uint16 frames = 64;
-    while (frames < 8192 && frames * 2 <= rate / 172)
+    while (frames < 8192 && frames * 2 <= rate / 43)
         frames = static_cast<Uint16>(frames * 2);
     return frames;
 }
