@@ -173,10 +173,13 @@ public:
         setSelectionMode(QAbstractItemView::SingleSelection);
         setUniformItemSizes(true);
         setEditTriggers(QAbstractItemView::NoEditTriggers);
-        connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
-                [this](const QModelIndex& current) {
-                    if (syncing_) return;
-                    Guarded([this, row = current.row()] { list_.UserSelect(row); });
+        // Only a row the user selects is a choice: the focus cursor that Qt puts on the first
+        // row when the list is tabbed into without a selection is not.
+        connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                [this](const QItemSelection& selected) {
+                    if (syncing_ || selected.indexes().isEmpty()) return;
+                    Guarded(
+                        [this, row = selected.indexes().first().row()] { list_.UserSelect(row); });
                 });
         connect(this, &QListView::doubleClicked, this, [this] { Open(); });
         SelectionChanged();

@@ -77,7 +77,6 @@ TEST_F(PlaylistView, AClickShowsTheNewTextsAndKeepsTheUsersSelectionShown) {
 }
 
 TEST_F(PlaylistView, EntriesAppendedWithoutASelectionStayUnselectedWhenTheUserTabsToThem) {
-    GTEST_SKIP() << "the list view reports the current row that focus by Tab gives it as a choice";
     AddFrom("five");
     form.window->findChild<QWidget*>("DriveComboBox1")->setFocus(Qt::OtherFocusReason);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
