@@ -1,0 +1,213 @@
+#!/usr/bin/env bash
+# The real player driven like a user under a real X server: mouse clicks through xdotool, what it
+# shows read from the accessibility bus, what it plays taken from SDL's disk audio driver and
+# compared byte for byte with the samples of the wave files.
+# usage: playback_test.sh PROJECT1 MAKEWAVES XCLIENT
+set -euo pipefail
+# The accessibility bus runs on a session bus of the test's own, whose daemon's chatter is dropped.
+if [ -z "${PLAYBACK_TEST_BUS:-}" ]; then
+    PLAYBACK_TEST_BUS=1 exec dbus-run-session -- bash "$0" "$@" 2>/dev/null
+fi
+exec 2>&1
+player=$(realpath "$1") makewaves=$(realpath "$2")
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(realpath "$(mktemp -d)")
+heard=$work/heard.raw
+trap 'kill ${pid:-} ${bus:-} ${xvfb:-} 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'exit 1' INT TERM
+
+fail() {
+    echo "FAIL: $*"
+    if [ -s "$work/player.log" ]; then
+        echo "the player printed:"
+        cat "$work/player.log"
+    fi
+    exit 1
+}
+lines() { printf '%s\n' "$@"; }
+
+# The folder the player starts in: the generator's tones, and a subfolder of files that are no
+# waves beside a long tone that plays while they are refused.
+music=$work/music
+odd=$music/Odd\ files
+"$makewaves" "$music"
+mkdir "$odd"
+printf 'Not a sound, only text.\n' >"$odd/bad.wav"
+head -c 20 "$music/A4 tone.wav" >"$odd/short.wav" # the three marks, then the header breaks off
+cp "$music/A4 tone.wav" "$odd/gone.wav"          # removed once it is listed
+python3 - "$odd/long.wav" <<'PY'
+import math, struct, sys, wave
+with wave.open(sys.argv[1], "wb") as w:
+    w.setnchannels(1), w.setsampwidth(2), w.setframerate(44100)
+    tone = (round(12000 * math.sin(n / 20.0)) for n in range(6 * 44100))
+    w.writeframes(b"".join(struct.pack("<h", s) for s in tone))
+PY
+
+# Compares what the disk audio driver wrote with a wave file's samples and tells what it heard.
+# The file's first tenth of a second marks where it began (the test plays each file once);
+# everything from there to the last sound must be its samples, byte for byte. Modes: "playing"
+# (it sounds and has not ended), "cut" (it stopped before its end, then a quarter of a second of
+# silence), "whole" (all of it, then silence).
+read -r -d '' listen <<'PY' || true
+import sys, wave
+mode, heard_path, wave_path = sys.argv[1:]
+with wave.open(wave_path) as w:
+    per_second = w.getframerate() * w.getnchannels() * w.getsampwidth()
+    samples = w.readframes(w.getnframes())
+try:
+    with open(heard_path, "rb") as f:
+        heard = f.read()
+except FileNotFoundError:
+    heard = b""
+sound = heard.rstrip(b"\0")
+silence = (len(heard) - len(sound)) / per_second
+start = heard.find(samples[: per_second // 10])
+if start < 0:
+    print(f"not heard in {len(heard)} bytes ({len(heard) - heard.count(0)} not zero)")
+    sys.exit(1)
+if sound[start:] != samples[: len(sound) - start]:
+    apart = next((i for i, (a, b) in enumerate(zip(sound[start:], samples)) if a != b),
+                 len(samples))
+    print(f"heard from byte {start} on, but its byte {apart} differs from the samples")
+    sys.exit(1)
+played, length = len(sound) - start, len(samples.rstrip(b"\0"))
+print(f"heard {played / per_second:.2f} s of {length / per_second:.2f} s from byte {start},"
+      f" then {silence:.2f} s of silence")
+ok = {"playing": played < length,
+      "cut": played < length and silence >= 0.25,
+      "whole": played == length and silence >= 0.1}[mode]
+sys.exit(0 if ok else 1)
+PY
+
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+exec 3>&-
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || fail "no X server"
+export DISPLAY=":$(cat "$work/display")"
+/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+bus=$!
+mkdir -m 700 "$work/runtime"
+cd "$music"
+XDG_RUNTIME_DIR=$work/runtime SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$heard \
+    QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$player" >"$work/player.log" 2>&1 &
+pid=$!
+
+a11y() { /usr/bin/python3 "$here/a11y_drive.py" Project1 "$@"; }
+# shows WHAT EXPECTED COMMAND...: waits until COMMAND prints EXPECTED.
+shows() {
+    local what=$1 want=$2 got="" end=$((SECONDS + 10))
+    shift 2
+    while :; do
+        got=$("$@" 2>&1) && [ "$got" = "$want" ] && return 0
+        [ $SECONDS -ge $end ] && fail "$what: expected [$want], got [$got]"
+        sleep 0.1
+    done
+}
+# click [--double] NAME [ENTRY]: a real mouse click on a control, or on an entry of a list.
+click() {
+    local times=1 at x y
+    [ "$1" = --double ] && times=2 && shift
+    at=$(a11y point "$@") || fail "nothing to click: $*"
+    read -r x y <<<"$at"
+    xdotool mousemove "$x" "$y" click --repeat "$times" --delay 80 1
+}
+# hears MODE WAVE: waits until the sound output holds WAVE's samples as MODE says.
+hears() {
+    local got="" end=$((SECONDS + 15))
+    until got=$(python3 -c "$listen" "$1" "$heard" "$2"); do
+        [ $SECONDS -ge $end ] && fail "$(basename "$2") should be $1: $got"
+        sleep 0.1
+    done
+    echo "$(basename "$2") $1: $got"
+}
+# reports WHAT PATTERN: an error box opens, captioned with the program's title, its text matching
+# PATTERN; Enter closes it and the player goes on. The text is left in $said.
+reports() {
+    local box="" end=$((SECONDS + 10))
+    until box=$(a11y alert) && [ -n "$box" ]; do
+        [ $SECONDS -ge $end ] && fail "$1: no error box"
+        sleep 0.1
+    done
+    local caption=${box%%$'\t'*}
+    said=${box#*$'\t'}
+    [ "$caption" = Project1 ] || fail "$1: error box captioned [$caption]"
+    [[ $said == $2 ]] || fail "$1: error box says [$said], expected [$2]"
+    xdotool key Return
+    shows "$1: error box after Enter" "" a11y alert
+    kill -0 "$pid" 2>/dev/null || fail "$1: the player ended"
+}
+
+# A file chosen with the mouse plays from its first sample; Stop silences it.
+play_and_stop() {
+    shows "file list at start" "$(lines "A4 tone.wav" "C5 tone.wav" "E5 tone.wav" "Low hum.WAV")" \
+        a11y entries FileListBox1
+    shows "Edit1 at start" "*.wav" a11y text Edit1
+    click FileListBox1 "A4 tone.wav"
+    shows "Edit1 after choosing a file" "A4 tone.wav" a11y text Edit1
+    click Play
+    hears playing "$music/A4 tone.wav"
+    click Stop
+    hears cut "$music/A4 tone.wav"
+}
+
+# The playlist takes a folder's files as full paths, then a subfolder's over its top, and plays
+# the chosen entry from any folder.
+playlist() {
+    click "Добавить выбранную музыку"
+    shows "playlist" "$(lines "$music/A4 tone.wav" "$music/C5 tone.wav" "$music/E5 tone.wav" \
+        "$music/Low hum.WAV")" a11y entries ListBox1
+    click --double DirectoryListBox1 "More tones"
+    shows "Edit1 in the subfolder" "$music/More tones" a11y text Edit1
+    shows "file list in the subfolder" "A5 short.wav" a11y entries FileListBox1
+    shows "file chosen in the subfolder" "" a11y selected FileListBox1
+    click "Добавить выбранную музыку"
+    shows "playlist after the subfolder" "$(lines "$music/More tones/A5 short.wav" \
+        "$music/C5 tone.wav" "$music/E5 tone.wav" "$music/Low hum.WAV")" a11y entries ListBox1
+    click ListBox1 "$music/More tones/A5 short.wav"
+    shows "playlist entry chosen" "$music/More tones/A5 short.wav" a11y selected ListBox1
+    click --double DirectoryListBox1 music
+    shows "Edit1 back in the folder" "$music" a11y text Edit1
+    click "Играть выбранную музыку"
+    hears whole "$music/More tones/A5 short.wav"
+}
+
+# Play with nothing chosen, and files that are no waves, are reported in an error box; the sound
+# that plays goes on, and the window takes the next click.
+refusals() {
+    click --double DirectoryListBox1 "Odd files"
+    shows "Edit1 in the odd folder" "$odd" a11y text Edit1
+    shows "file list in the odd folder" "$(lines bad.wav gone.wav long.wav short.wav)" \
+        a11y entries FileListBox1
+    rm "$odd/gone.wav"
+    click Play
+    reports "Play with nothing chosen" "List index out of bounds (-1)"
+    click FileListBox1 long.wav
+    shows "Edit1 after the error box" long.wav a11y text Edit1
+    click Play
+    hears playing "$odd/long.wav"
+    # file|what the box says: the wave check's two refusals name the file, each in its own words
+    local case file cases=("bad.wav|*bad.wav*." "short.wav|*short.wav*."
+        "gone.wav|Cannot open file gone.wav.")
+    declare -A told
+    for case in "${cases[@]}"; do
+        file=${case%%|*}
+        click FileListBox1 "$file"
+        shows "Edit1 after choosing $file" "$file" a11y text Edit1
+        click Play
+        reports "Play on $file" "${case#*|}"
+        told[$file]=${said//$file/}
+    done
+    [ "${told[bad.wav]}" != "${told[short.wav]}" ] ||
+        fail "a wrong mark and a short header are told alike: [${told[bad.wav]}]"
+    hears playing "$odd/long.wav"
+    hears whole "$odd/long.wav"
+    click FileListBox1 long.wav
+    shows "Edit1 after the last error box" long.wav a11y text Edit1
+}
+
+play_and_stop
+playlist
+refusals
+echo "playback test passed in $SECONDS s"
