@@ -146,9 +146,10 @@ bool SdlSoundOutput::Playing() {
     return playing;
 }
 
-SoundOutput& SoundOutput::Default() {
-    static SdlSoundOutput output;
-    return output;
-}
-
 } // namespace platform
+
+// What the player's process loads on first use (see SoundOutput::Default).
+extern "C" __attribute__((visibility("default"))) platform::SoundOutput* project1_sound_output() {
+    static platform::SdlSoundOutput output;
+    return &output;
+}
