@@ -65,6 +65,8 @@ void TForm::ScaleToScreen(const TScreenMetrics& screen) {
             const TRect r = c->BoundsRect();
             const int left = scale(r.Left), top = scale(r.Top);
             c->SetBounds(left, top, scale(r.Right()) - left, scale(r.Bottom()) - top);
+            if (auto* list = dynamic_cast<TCustomListBox*>(c))
+                list->ItemHeight = scale(list->ItemHeight);
         }
         TextHeight = newTextHeight;
     }

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 
 namespace qtui {
 
@@ -166,12 +167,26 @@ protected:
     ListEntriesModel model_;
 };
 
+// Rows of the list's own item height, as the list box model sets it.
+class FixedRowDelegate final : public QStyledItemDelegate {
+public:
+    FixedRowDelegate(const TCustomListBox& list, QObject* parent)
+        : QStyledItemDelegate(parent), list_(list) {}
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), list_.ItemHeight};
+    }
+
+private:
+    const TCustomListBox& list_;
+};
+
 class ListBoxView final : public EntriesView<QListView> {
 public:
     ListBoxView(TCustomListBox& list, TApplication& app, QWidget* parent)
         : EntriesView(list, app, parent), list_(list) {
         setSelectionMode(QAbstractItemView::SingleSelection);
         setUniformItemSizes(true);
+        setItemDelegate(new FixedRowDelegate(list, this));
         setEditTriggers(QAbstractItemView::NoEditTriggers);
         // Only a row the user selects is a choice: the focus cursor that Qt puts on the first
         // row when the list is tabbed into without a selection is not.

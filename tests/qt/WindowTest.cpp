@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QListView>
 #include <QMessageBox>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -110,6 +111,10 @@ TEST_F(MainWindowTest, ControlsStandAtTheirPlacesStackedInStoredOrder) {
     EXPECT_EQ(TopAt(345, 200), W(Form1->DirectoryListBox1));
     EXPECT_EQ(TopAt(192, 330), W(Form1->DriveComboBox1));
     EXPECT_EQ(TopAt(100, 30), nullptr); // the empty area above the buttons
+    // List rows are as high as the list box says: 16 in the directory list.
+    auto* directories = qobject_cast<QListView*>(W(Form1->DirectoryListBox1));
+    ASSERT_TRUE(directories && directories->model()->rowCount() > 0);
+    EXPECT_EQ(directories->visualRect(directories->model()->index(0, 0)).height(), 16);
     // Captions fit their buttons in the substituted font.
     for (TButton* b : {Form1->Button3, Form1->Button4, Form1->Button5}) {
         const QFontMetrics metrics(W(b)->font());
@@ -193,6 +198,7 @@ TEST(ScaledWindow, FollowsTheScreenResolution) {
     const TRect& b = Form1->Button5->BoundsRect();
     EXPECT_EQ(b.Left, MulDiv(192, textHeight, 13));
     EXPECT_EQ(b.Bottom(), MulDiv(217, textHeight, 13));
+    EXPECT_EQ(Form1->DirectoryListBox1->ItemHeight, MulDiv(16, textHeight, 13));
     auto window = qttest::host->CreateWindow(*Form1);
     EXPECT_EQ(window->size(), QSize(Form1->ClientWidth, Form1->ClientHeight));
     EXPECT_EQ(window->WidgetOf(Form1->Button5)->font().pixelSize(), fontHeight);
