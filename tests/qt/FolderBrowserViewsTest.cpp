@@ -1,16 +1,12 @@
 #include "FakeVolumes.h"
-#include "FormWindow.h"
-#include "QtTestMain.h"
+#include "ShownForm.h"
 #include "TempTree.h"
-#include "Unit1.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListView>
 #include <QTest>
 #include <gtest/gtest.h>
-#include <memory>
-#include <unistd.h>
 
 namespace {
 
@@ -22,21 +18,11 @@ protected:
              {"top/a.wav", "top/b.wav", "top/c.wav", "top/one/1.wav", "top/two/2.wav", "usb/u.wav"})
             tree.File(path);
         tree.Enter("top");
-        AddIndex = 0;
-        app = std::make_unique<TApplication>(*qttest::host, "/bin/Project1");
-        qttest::host->Attach(*app);
-        app->CreateForm(Form1);
-        window = qttest::host->CreateWindow(*Form1);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    }
-    void TearDown() override {
-        window.reset();
-        app.reset();
+        ASSERT_NO_FATAL_FAILURE(form.Show());
     }
 
     template <typename Widget> Widget* Find(const char* name) {
-        auto* widget = window->findChild<Widget*>(name);
+        auto* widget = form.window->findChild<Widget*>(name);
         EXPECT_NE(widget, nullptr) << name;
         return widget;
     }
@@ -53,8 +39,7 @@ protected:
     testtree::TempTree tree;
     testtree::FakeVolumes volumes{testtree::MountLine("/", "ext4", "/dev/sda1") +
                                   testtree::MountLine(tree.Path("usb"), "vfat", "/dev/sdb1")};
-    std::unique_ptr<TApplication> app;
-    std::unique_ptr<qtui::FormWindow> window;
+    qttest::ShownForm form;
 };
 
 TEST_F(FolderBrowserViews, ClickAndArrowKeysOnlySelectADirectoryDoubleClickAndEnterOpenIt) {

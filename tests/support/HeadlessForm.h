@@ -48,12 +48,14 @@ public:
     HeadlessForm& operator=(const HeadlessForm&) = delete;
 
     // Starts the program in path: Form1 created and its windows made, AddIndex at 0 as at start.
-    void Start(const std::string& path) {
+    // prepare, if given, runs on the new form before its windows are made and its lists filled.
+    void Start(const std::string& path, const std::function<void()>& prepare = {}) {
         Close();
         ASSERT_EQ(::chdir(path.c_str()), 0) << path;
         AddIndex = 0;
         app_ = std::make_unique<TApplication>(host, "/bin/Project1");
         app_->CreateForm(Form1);
+        if (prepare) prepare();
         Form1->CreateHandles();
     }
     // Closes the window: the form, its controls and the wave player are destroyed; the unit's

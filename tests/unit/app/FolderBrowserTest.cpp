@@ -1,8 +1,8 @@
 #include "CurrentDirectory.h"
 #include "FakeVolumes.h"
+#include "HeadlessForm.h"
 #include "TempTree.h"
 #include "TextCase.h"
-#include "Unit1.h"
 
 #include <filesystem>
 #include <functional>
@@ -13,13 +13,9 @@
 
 namespace {
 
+using headless::Entries;
+using headless::IndexOf;
 using testtree::MountLine;
-
-struct NoWindowHost : TApplicationHost {
-    TScreenMetrics Screen() override { return {}; }
-    void Run(TForm&) override {}
-    void ShowErrorBox(const std::string&, const std::string&) override {}
-};
 
 // What Edit1 was told: each new text, and "[all]" where all of it was selected.
 struct EditHistory : TControlView {
@@ -33,20 +29,6 @@ struct EditHistory : TControlView {
     std::vector<std::string> log;
 };
 
-std::vector<std::string> Entries(const TCustomListControl& list) {
-    std::vector<std::string> entries;
-    for (int i = 0; i < list.Items().Count(); ++i)
-        entries.push_back(list.Items()[i]);
-    return entries;
-}
-
-int IndexOf(const TCustomListControl& list, const std::string& text) {
-    for (int i = 0; i < list.Items().Count(); ++i)
-        if (list.Items()[i] == text) return i;
-    ADD_FAILURE() << "no entry " << text;
-    return -1;
-}
-
 // The components of an absolute path, as the directory list shows them below its root.
 std::vector<std::string> PathNames(const std::string& path) {
     std::vector<std::string> names;
@@ -57,24 +39,23 @@ std::vector<std::string> PathNames(const std::string& path) {
 
 class FolderBrowser : public testing::Test {
 protected:
-    // Starts the program headless in a directory of the tree.
+    // Starts the program headless in a directory of the tree, counting the directory list's
+    // change handler runs and logging Edit1 from before the lists are filled.
     void Start(const std::string& relative) { StartIn(tree.Path(relative)); }
     void StartIn(const std::string& path) {
-        ASSERT_EQ(::chdir(path.c_str()), 0) << path;
-        AddIndex = 0;
-        app = std::make_unique<TApplication>(host, "/bin/Project1");
-        app->CreateForm(Form1);
-        const TNotifyEvent handler = Form1->DirectoryListBox1->OnChange;
-        Form1->DirectoryListBox1->OnChange = [this, handler](TObject* sender) {
-            ++changes;
-            handler(sender);
-        };
-        edit = std::make_unique<EditHistory>(*Form1->Edit1);
-        Form1->CreateHandles();
+        program.Start(path, [this] {
+            const TNotifyEvent handler = Form1->DirectoryListBox1->OnChange;
+            Form1->DirectoryListBox1->OnChange = [this, handler](TObject* sender) {
+                ++changes;
+                handler(sender);
+            };
+            edit = std::make_unique<EditHistory>(*Form1->Edit1);
+        });
     }
+    // The log lets go of Edit1 before the window closes; closing puts AddIndex back to 0.
     void TearDown() override {
         edit.reset();
-        app.reset();
+        program.Close();
     }
 
     // The user selects an entry of the directory list and opens it; AddIndex is set aside to see
@@ -98,8 +79,7 @@ protected:
     std::string Cwd() { return platform::CurrentDirectory::Default().Get(); }
 
     testtree::TempTree tree;
-    NoWindowHost host;
-    std::unique_ptr<TApplication> app;
+    headless::HeadlessForm program;
     std::unique_ptr<EditHistory> edit;
     int changes = 0;
 };
