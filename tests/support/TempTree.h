@@ -29,4 +29,18 @@ private:
     std::string savedCwd_;
 };
 
+// While it lives, permission bits hold for this process even when it runs as root: the
+// capabilities that override them are out of its effective set, and come back afterwards.
+class PermissionsEnforced {
+public:
+    PermissionsEnforced();
+    ~PermissionsEnforced();
+    PermissionsEnforced(const PermissionsEnforced&) = delete;
+    PermissionsEnforced& operator=(const PermissionsEnforced&) = delete;
+
+private:
+    unsigned saved_[2] = {}; // the effective sets, as the system keeps them in two words
+    bool changed_ = false;
+};
+
 } // namespace testtree

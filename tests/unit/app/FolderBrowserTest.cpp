@@ -194,6 +194,7 @@ TEST_F(FolderBrowser, OpeningADirectoryRemovedMeanwhileIsRefusedAndDropsItsEntry
 }
 
 TEST_F(FolderBrowser, OpeningADirectoryWithoutExecutePermissionIsRefused) {
+    const testtree::PermissionsEnforced asAnyUser;
     const std::string locked = tree.Dir("probe");
     ::chmod(locked.c_str(), 0600);
     if (::chdir(locked.c_str()) == 0) GTEST_SKIP() << "this user enters any directory";
