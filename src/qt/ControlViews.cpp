@@ -137,8 +137,12 @@ public:
         });
     }
     void TextChanged() override {
+        // What the user typed comes back as the model's text: leave the cursor and the undo
+        // history alone then.
+        const QString shown = DisplayText(edit_.Text());
+        if (shown == text()) return;
         const QSignalBlocker blocker(this);
-        setText(DisplayText(edit_.Text()));
+        setText(shown);
     }
     void StateChanged() override {
         if (edit_.AllSelected()) selectAll();

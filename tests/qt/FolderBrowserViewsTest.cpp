@@ -89,6 +89,18 @@ TEST_F(FolderBrowserViews, SelectingAFileShowsItsNameInTheEditBoxAllSelected) {
     EXPECT_TRUE(files->selectionModel()->isRowSelected(2, {}));
 }
 
+TEST_F(FolderBrowserViews, TypingIntoTheEditBoxEditsWhereTheCursorIsAndCanBeUndone) {
+    auto* edit = Find<QLineEdit>("Edit1");
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Home);
+    QTest::keyClicks(edit, "ab");
+    EXPECT_EQ(edit->text(), "ab*.wav");
+    EXPECT_EQ(Form1->Edit1->Text(), "ab*.wav");
+    QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(edit->text(), "*.wav");
+    EXPECT_EQ(Form1->Edit1->Text(), "*.wav");
+}
+
 TEST_F(FolderBrowserViews, TheDriveSelectorTakesAChoiceByKeyboardAndByMouseAtOnce) {
     auto* drives = Find<QComboBox>("DriveComboBox1");
     ASSERT_EQ(drives->count(), 2);
