@@ -14,7 +14,8 @@ constexpr int Entries = 100000;
 
 std::vector<std::string> Names() {
     std::vector<std::string> names;
-    for (int i = 0; i < Entries; ++i) names.push_back("track " + std::to_string(100000 + i) + ".wav");
+    for (int i = 0; i < Entries; ++i)
+        names.push_back("track " + std::to_string(100000 + i) + ".wav");
     return names;
 }
 
@@ -25,7 +26,8 @@ void BM_VectorOfStrings(benchmark::State& state) {
     const std::string directory = "/home/user/Music/Some album";
     for (auto _ : state) {
         std::vector<std::string> list;
-        for (const auto& name : names) list.push_back(directory + "/" + name);
+        for (const auto& name : names)
+            list.push_back(directory + "/" + name);
         benchmark::DoNotOptimize(list.data());
     }
 }
@@ -56,7 +58,7 @@ BENCHMARK(BM_AddClick)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    qtui::QtHost qt(argc, argv);
+    qtui::QtHost qt(argv[0]);
     host = &qt;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -27,7 +27,10 @@ std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv) {
 
 } // namespace
 
-QtHost::QtHost(int& argc, char** argv) : qapp_(MakeApplication(argc, argv)) {}
+QtHost::QtHost(const char* programName) : programName_(programName ? programName : "") {
+    argv_[0] = programName_.data();
+    qapp_ = MakeApplication(argc_, argv_);
+}
 
 QtHost::~QtHost() = default;
 
@@ -67,6 +70,8 @@ std::unique_ptr<QMessageBox> MakeErrorBox(const std::string& caption, const std:
                                           QWidget* parent) {
     auto box = std::make_unique<QMessageBox>(QMessageBox::Critical, QString::fromStdString(caption),
                                              QString::fromStdString(text), QMessageBox::Ok, parent);
+    // Messages hold file names, which are shown as they are, never as markup.
+    box->setTextFormat(Qt::PlainText);
     box->setWindowModality(Qt::ApplicationModal);
     return box;
 }

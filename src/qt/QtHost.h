@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <memory>
+#include <string>
 
 class QMessageBox;
 class QWidget;
@@ -15,7 +16,8 @@ class FormWindow;
 
 class QtHost final : public TApplicationHost {
 public:
-    QtHost(int& argc, char** argv);
+    // The program reads no command line: Qt is given the program's name alone.
+    explicit QtHost(const char* programName);
     ~QtHost() override;
 
     // The application object whose dispatch guard every user event runs through.
@@ -29,6 +31,9 @@ public:
     std::unique_ptr<FormWindow> CreateWindow(TForm& form);
 
 private:
+    std::string programName_;
+    int argc_ = 1;
+    char* argv_[2] = {};
     std::unique_ptr<QApplication> qapp_;
     TApplication* application_ = nullptr;
 };

@@ -19,8 +19,11 @@ fail() { echo "FAIL: $*"; exit 1; }
 # A renamed copy shows that the title comes from the executable's name.
 cp "$player" "$work/TUNES.bin"
 cd "$work/samples"
+# It also reads no command line: options Qt would act on change nothing.
 for exe in "$player" "$work/TUNES.bin"; do
-    "$exe" 2>"$work/stderr" &
+    args=()
+    [ "$exe" = "$player" ] || args=(-qwindowtitle Wrong -qwindowgeometry 200x100+5+5 -reverse)
+    "$exe" "${args[@]}" 2>"$work/stderr" &
     pid=$!
     win=$(timeout 20 xdotool search --sync --onlyvisible --name "Мой музыкальный проигрователь" | head -n 1) ||
         fail "no window from $exe"

@@ -13,7 +13,7 @@ qtui::QtHost* host = nullptr;
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     testing::InitGoogleTest(&argc, argv);
-    qtui::QtHost host(argc, argv);
+    qtui::QtHost host(argv[0]);
     qttest::host = &host;
     return RUN_ALL_TESTS();
 }

@@ -32,6 +32,7 @@ struct ShownBox {
     Qt::WindowModality modality = Qt::NonModal;
     int buttons = 0;
     QString buttonText;
+    Qt::TextFormat format = Qt::AutoText;
 };
 
 // Answers the next error box with OK once it is open, recording what it showed.
@@ -44,7 +45,8 @@ void AnswerNextBox(std::vector<ShownBox>& shown) {
         timer->stop();
         timer->deleteLater();
         shown.push_back({box->windowTitle(), box->text(), box->icon(), box->windowModality(),
-                         static_cast<int>(box->buttons().size()), box->buttons().front()->text()});
+                         static_cast<int>(box->buttons().size()), box->buttons().front()->text(),
+                         box->textFormat()});
         box->button(QMessageBox::Ok)->click();
     });
     timer->start();
@@ -167,6 +169,7 @@ TEST_F(MainWindowTest, SpaceAndEnterClickTheFocusedButtonAndErrorsShowInAStopBox
         EXPECT_EQ(box.icon, QMessageBox::Critical);
         EXPECT_EQ(box.modality, Qt::ApplicationModal);
         EXPECT_EQ(box.buttons, 1);
+        EXPECT_EQ(box.format, Qt::PlainText); // a file name such as "<b>x.wav" shows as it is
     }
     EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == window.get(); }));
     EXPECT_EQ(QApplication::focusWidget(), W(Form1->Button1));
