@@ -1,6 +1,7 @@
 #include "Forms.h"
 
 #include "SysUtils.h"
+#include "TextCase.h"
 
 #include <algorithm>
 #include <new>
@@ -113,9 +114,11 @@ std::string TitleFromExeName(const std::string& exeName) {
     const auto slash = exeName.find_last_of('/');
     std::string name = slash == std::string::npos ? exeName : exeName.substr(slash + 1);
     name = name.substr(0, name.find('.'));
-    for (std::size_t i = 1; i < name.size(); ++i)
-        if (name[i] >= 'A' && name[i] <= 'Z') name[i] = static_cast<char>(name[i] - 'A' + 'a');
-    return name;
+    // The first character, all bytes of it, stays as it is; every letter after it is lowered.
+    std::size_t first = name.empty() ? 0 : 1;
+    while (first < name.size() && (static_cast<unsigned char>(name[first]) & 0xC0) == 0x80)
+        ++first;
+    return name.substr(0, first) + LowerCase(std::string_view(name).substr(first));
 }
 
 std::string ErrorReportText(const std::string& message) {

@@ -15,6 +15,8 @@ TEST(ApplicationTitle, ComesFromTheExecutableName) {
         {"/home/a.b/c.d/MyPlayer", "Myplayer"},
         {"/x/.hidden", ""},
         {"/x/ÀBC", "Àbc"},
+        {"/opt/ПЛЕЕР", "Плеер"},
+        {"/opt/ÉCOUTE.bin", "Écoute"},
     };
     for (const auto& [path, title] : cases)
         EXPECT_EQ(TitleFromExeName(path), title) << path;
