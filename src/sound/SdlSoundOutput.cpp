@@ -106,7 +106,10 @@ void SdlSoundOutput::Stop() {
 }
 
 bool SdlSoundOutput::OpenDevice(const DecodedFormat& format) {
-    if (device_ != 0 && format == deviceFormat_) return true;
+    // A device that went away (unplugged, sound server restarted) is opened anew.
+    if (device_ != 0 && format == deviceFormat_ &&
+        SDL_GetAudioDeviceStatus(device_) != SDL_AUDIO_STOPPED)
+        return true;
     CloseDevice();
     SDL_AudioSpec wanted{};
     wanted.freq = format.SampleRate;
