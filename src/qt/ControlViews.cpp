@@ -135,6 +135,12 @@ public:
         connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
             Guarded([this, text] { edit_.UserEdit(text.toStdString()); });
         });
+        // Text the program selected stays selected until the user works in the box: Qt drops
+        // the selection of a box that has no focus on its own, shortly after the window shows.
+        connect(this, &QLineEdit::selectionChanged, this, [this] {
+            if (!userTouched_ && !hasFocus() && edit_.AllSelected() && selectedText() != text())
+                selectAll();
+        });
     }
     void TextChanged() override {
         // What the user typed comes back as the model's text: leave the cursor and the undo
@@ -145,11 +151,20 @@ public:
         setText(shown);
     }
     void StateChanged() override {
-        if (edit_.AllSelected()) selectAll();
+        if (!edit_.AllSelected()) return;
+        userTouched_ = false;
+        selectAll();
+    }
+
+protected:
+    void focusInEvent(QFocusEvent* e) override {
+        userTouched_ = true;
+        QLineEdit::focusInEvent(e);
     }
 
 private:
     TEdit& edit_;
+    bool userTouched_ = false; // the user had the box since the program last selected its text
 };
 
 // Common part of the list controls' widgets: the entries as a model, kept in step with the list.

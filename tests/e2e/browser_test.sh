@@ -132,8 +132,7 @@ start() {
     shows "file list at start" "$start_files" a11y entries FileListBox1
     shows "file chosen at start" "" a11y selected FileListBox1
     shows "Edit1 at start" "*.wav" a11y text Edit1
-    patience=2 sees "Edit1 selection at start" "*.wav" a11y selection Edit1 ||
-        echo "SKIP: Edit1 at start shows the mask with [$got] of it selected, not all of it"
+    shows "Edit1 selection at start" "*.wav" a11y selection Edit1
 }
 
 # A file chosen with the mouse or the arrow keys shows its name, all of it selected; typed text
