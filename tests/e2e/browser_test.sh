@@ -4,26 +4,10 @@
 # read from the accessibility bus, the player's current directory from /proc.
 # usage: browser_test.sh PROJECT1 MAKEWAVES XCLIENT
 set -euo pipefail
-# The accessibility bus runs on a session bus of the test's own, whose daemon's chatter is dropped.
-if [ -z "${BROWSER_TEST_BUS:-}" ]; then
-    BROWSER_TEST_BUS=1 exec dbus-run-session -- bash "$0" "$@" 2>/dev/null
-fi
-exec 2>&1
 player=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(realpath "$(mktemp -d)")
-trap 'kill ${pid:-} ${bus:-} ${xvfb:-} 2>/dev/null || true; rm -rf "$work"' EXIT
-trap 'exit 1' INT TERM
-
-fail() {
-    echo "FAIL: $*"
-    if [ -s "$work/player.log" ]; then
-        echo "the player printed:"
-        cat "$work/player.log"
-    fi
-    exit 1
-}
-lines() { printf '%s\n' "$@"; }
+# shellcheck source=session.sh
+source "$here/session.sh"
 
 # The folder the player starts in, four levels below the root: subdirectories whose names differ
 # only in case (both are real on this volume), wave files in every case of the suffix, and what
@@ -43,24 +27,9 @@ for n in range(20000):
 PY
 inner_first="track 00000.wav" inner_last="Track 19999.wav"
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || fail "no X server"
-DISPLAY=":$(cat "$work/display")"
-export DISPLAY
-/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
-bus=$!
-mkdir -m 700 "$work/runtime"
-cd "$deep"
-XDG_RUNTIME_DIR=$work/runtime SDL_AUDIODRIVER=dummy QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
-    "$player" >"$work/player.log" 2>&1 &
-pid=$!
+start_player "$deep" SDL_AUDIODRIVER=dummy
 cd "$work"
 
-a11y() { /usr/bin/python3 "$here/a11y_more.py" Project1 "$@"; }
 # Entries whose names differ only in case may stand in either order: each such run is put in
 # byte order before it is compared; everything else must already stand sorted.
 ties() {
@@ -68,29 +37,6 @@ ties() {
 names = sys.stdin.read().splitlines()
 print("\n".join(n for _, run in itertools.groupby(names, str.lower) for n in sorted(run)))'
 }
-# sees WHAT EXPECTED COMMAND...: waits up to $patience seconds until COMMAND prints EXPECTED;
-# false after that, with the last output in $got.
-patience=10
-sees() {
-    local want=$2 end=$((SECONDS + patience))
-    shift 2
-    while :; do
-        got=$("$@" 2>&1) && [ "$got" = "$want" ] && return 0
-        [ $SECONDS -ge $end ] && return 1
-        sleep 0.1
-    done
-}
-# shows WHAT EXPECTED COMMAND...: the same, or the test fails.
-shows() { sees "$@" || fail "$1: expected [$2], got [$got]"; }
-# click [--double] NAME [ENTRY]: a real mouse click on a control, or on an entry of a list.
-click() {
-    local times=1 at x y
-    [ "$1" = --double ] && times=2 && shift
-    at=$(a11y point "$@") || fail "nothing to click: $*"
-    read -r x y <<<"$at"
-    xdotool mousemove "$x" "$y" click --repeat "$times" --delay 80 1
-}
-key() { xdotool key --delay 50 "$@"; }
 cwd() { readlink "/proc/$pid/cwd"; }
 # The directory list from the root down to DIR, then DIR's subdirectories.
 path_down() {

@@ -4,27 +4,11 @@
 # compared byte for byte with the samples of the wave files.
 # usage: playback_test.sh PROJECT1 MAKEWAVES XCLIENT
 set -euo pipefail
-# The accessibility bus runs on a session bus of the test's own, whose daemon's chatter is dropped.
-if [ -z "${PLAYBACK_TEST_BUS:-}" ]; then
-    PLAYBACK_TEST_BUS=1 exec dbus-run-session -- bash "$0" "$@" 2>/dev/null
-fi
-exec 2>&1
 player=$(realpath "$1") makewaves=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(realpath "$(mktemp -d)")
+# shellcheck source=session.sh
+source "$here/session.sh"
 heard=$work/heard.raw
-trap 'kill ${pid:-} ${bus:-} ${xvfb:-} 2>/dev/null || true; rm -rf "$work"' EXIT
-trap 'exit 1' INT TERM
-
-fail() {
-    echo "FAIL: $*"
-    if [ -s "$work/player.log" ]; then
-        echo "the player printed:"
-        cat "$work/player.log"
-    fi
-    exit 1
-}
-lines() { printf '%s\n' "$@"; }
 
 # The folder the player starts in: the generator's tones, and a subfolder of files that are no
 # waves beside a long tone that plays while they are refused.
@@ -79,40 +63,8 @@ ok = {"playing": played < length,
 sys.exit(0 if ok else 1)
 PY
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || fail "no X server"
-export DISPLAY=":$(cat "$work/display")"
-/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
-bus=$!
-mkdir -m 700 "$work/runtime"
-cd "$music"
-XDG_RUNTIME_DIR=$work/runtime SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$heard \
-    QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$player" >"$work/player.log" 2>&1 &
-pid=$!
+start_player "$music" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$heard"
 
-a11y() { /usr/bin/python3 "$here/a11y_drive.py" Project1 "$@"; }
-# shows WHAT EXPECTED COMMAND...: waits until COMMAND prints EXPECTED.
-shows() {
-    local what=$1 want=$2 got="" end=$((SECONDS + 10))
-    shift 2
-    while :; do
-        got=$("$@" 2>&1) && [ "$got" = "$want" ] && return 0
-        [ $SECONDS -ge $end ] && fail "$what: expected [$want], got [$got]"
-        sleep 0.1
-    done
-}
-# click [--double] NAME [ENTRY]: a real mouse click on a control, or on an entry of a list.
-click() {
-    local times=1 at x y
-    [ "$1" = --double ] && times=2 && shift
-    at=$(a11y point "$@") || fail "nothing to click: $*"
-    read -r x y <<<"$at"
-    xdotool mousemove "$x" "$y" click --repeat "$times" --delay 80 1
-}
 # hears MODE WAVE: waits until the sound output holds WAVE's samples as MODE says.
 hears() {
     local got="" end=$((SECONDS + 15))

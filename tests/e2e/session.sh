@@ -1,0 +1,68 @@
+# Shared by the tests of the real window: a session bus of the test's own, an X server, the
+# accessibility bus, the player with its output logged, and the helpers that drive it like a
+# user and read what it shows. A test sets player and here, then sources this file.
+
+# The accessibility bus runs on a session bus of the test's own, whose daemon's chatter is dropped.
+if [ -z "${E2E_OWN_BUS:-}" ]; then
+    E2E_OWN_BUS=1 exec dbus-run-session -- bash "$0" "$@" 2>/dev/null
+fi
+exec 2>&1
+work=$(realpath "$(mktemp -d)")
+trap 'kill ${pid:-} ${bus:-} ${xvfb:-} 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'exit 1' INT TERM
+
+fail() {
+    echo "FAIL: $*"
+    if [ -s "$work/player.log" ]; then
+        echo "the player printed:"
+        cat "$work/player.log"
+    fi
+    exit 1
+}
+lines() { printf '%s\n' "$@"; }
+
+# start_player DIR [NAME=VALUE...]: an X server, the accessibility bus, then the player in DIR
+# with the settings given; its process id in $pid.
+start_player() {
+    local dir=$1
+    shift
+    exec 3>"$work/display"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    xvfb=$!
+    exec 3>&-
+    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+    [ -s "$work/display" ] || fail "no X server"
+    DISPLAY=":$(cat "$work/display")"
+    export DISPLAY
+    /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+    bus=$!
+    mkdir -m 700 "$work/runtime"
+    (cd "$dir" && exec env XDG_RUNTIME_DIR="$work/runtime" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
+        "$@" "$player") >"$work/player.log" 2>&1 &
+    pid=$!
+}
+
+a11y() { /usr/bin/python3 "$here/a11y_more.py" Project1 "$@"; }
+# sees WHAT EXPECTED COMMAND...: waits up to $patience seconds until COMMAND prints EXPECTED;
+# false after that, with the last output in $got.
+patience=10
+sees() {
+    local want=$2 end=$((SECONDS + patience))
+    shift 2
+    while :; do
+        got=$("$@" 2>&1) && [ "$got" = "$want" ] && return 0
+        [ $SECONDS -ge $end ] && return 1
+        sleep 0.1
+    done
+}
+# shows WHAT EXPECTED COMMAND...: the same, or the test fails.
+shows() { sees "$@" || fail "$1: expected [$2], got [$got]"; }
+# click [--double] NAME [ENTRY]: a real mouse click on a control, or on an entry of a list.
+click() {
+    local times=1 at x y
+    [ "$1" = --double ] && times=2 && shift
+    at=$(a11y point "$@") || fail "nothing to click: $*"
+    read -r x y <<<"$at"
+    xdotool mousemove "$x" "$y" click --repeat "$times" --delay 80 1
+}
+key() { xdotool key --delay 50 "$@"; }
