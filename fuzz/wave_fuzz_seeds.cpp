@@ -2,16 +2,11 @@
 // headers, and the wave check's edge cases.
 #include "WaveWriter.h"
 
-#include <cstdio>
 #include <filesystem>
 
 int main(int argc, char* argv[]) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
-        return 2;
-    }
-    const std::filesystem::path folder = argv[1];
-    std::filesystem::create_directories(folder);
+    const std::filesystem::path folder = wavetest::OutputFolder(argc, argv);
+    if (folder.empty()) return 2;
     auto seeds = wavetest::EveryEncoding();
     for (auto& image : wavetest::CorruptWaves())
         seeds.push_back(std::move(image));

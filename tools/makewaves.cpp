@@ -1,17 +1,12 @@
 // Writes a folder of short sample wave files (generated tones) for a first look at the player.
 #include "WaveWriter.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
 int main(int argc, char* argv[]) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
-        return 2;
-    }
-    const std::filesystem::path folder = argv[1];
-    std::filesystem::create_directories(folder);
+    const std::filesystem::path folder = wavetest::OutputFolder(argc, argv);
+    if (folder.empty()) return 2;
     struct Sample {
         const char* name;
         double frequency;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <numbers>
 #include <stdexcept>
@@ -242,6 +243,15 @@ void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) 
     file.write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
     if (!file) throw std::runtime_error("cannot write " + path);
+}
+
+std::filesystem::path OutputFolder(int argc, char* argv[]) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s FOLDER\n", argc > 0 ? argv[0] : "writer");
+        return {};
+    }
+    std::filesystem::create_directories(argv[1]);
+    return argv[1];
 }
 
 } // namespace wavetest

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -51,5 +52,8 @@ std::vector<std::int16_t> SineTone(double frequency, double seconds, std::uint32
 std::vector<std::uint8_t> Pcm16Bytes(const std::vector<std::int16_t>& samples);
 // Writes bytes to a file, replacing it.
 void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
+// The one argument of the programs that write wave files into a folder: the folder, created
+// when missing; empty, after a usage line on standard error, when the argument is missing.
+std::filesystem::path OutputFolder(int argc, char* argv[]);
 
 } // namespace wavetest
