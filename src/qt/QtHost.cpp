@@ -19,8 +19,6 @@ std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv) {
     unsetenv("QT_SCALE_FACTOR");
     unsetenv("QT_SCREEN_SCALE_FACTORS");
     auto app = std::make_unique<QApplication>(argc, argv);
-    // The designed font is missing here; this one has metrics that fit every caption.
-    QFont::insertSubstitution("MS Sans Serif", "Liberation Sans");
     QApplication::setWindowIcon(ProgramIcon());
     return app;
 }
@@ -42,7 +40,10 @@ void QtHost::Attach(TApplication& application) {
 }
 
 QFont FontFor(const TFont& font) {
-    QFont f(QString::fromStdString(font.Name));
+    // The designed font is missing here; this one has metrics that fit every caption. Asking
+    // for it by name spares the font lookup a search for the missing one first.
+    QFont f(font.Name == "MS Sans Serif" ? QStringLiteral("Liberation Sans")
+                                         : QString::fromStdString(font.Name));
     f.setPixelSize(std::abs(font.Height));
     return f;
 }
