@@ -130,12 +130,20 @@ void CpuFor10Seconds(benchmark::State& state) {
     }
 }
 
-BENCHMARK(ServiceStart)->Arg(MiB)->Arg(GiB)->Unit(benchmark::kMicrosecond)->UseRealTime();
+// Each new device takes up to a period to close, outside the timing: a fixed count keeps the run
+// short.
+BENCHMARK(ServiceStart)
+    ->Arg(MiB)
+    ->Arg(GiB)
+    ->Iterations(300)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 BENCHMARK(ServiceRestart)->Arg(MiB)->Arg(GiB)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(PlayClick)
     ->ArgName("while_playing")
     ->Arg(0)
     ->Arg(1)
+    ->Iterations(300)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 BENCHMARK(PeakRssWhilePlaying)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

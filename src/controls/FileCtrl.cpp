@@ -52,7 +52,7 @@ void TFileListBox::CreateWnd() {
 
 void TFileListBox::ReadFileNames() {
     Cwd().Change(directory_);
-    Items().Clear();
+    // The new entries replace the old ones at once.
     Items().Assign(FindSorted(directory_, mask_, platform::EntryKind::File));
     Report();
 }

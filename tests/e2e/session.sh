@@ -42,7 +42,7 @@ start_player() {
     pid=$!
 }
 
-a11y() { /usr/bin/python3 "$here/a11y_more.py" Project1 "$@"; }
+a11y() { /usr/bin/python3 "$here/a11y.py" Project1 "$@"; }
 # sees WHAT EXPECTED COMMAND...: waits up to $patience seconds until COMMAND prints EXPECTED;
 # false after that, with the last output in $got.
 patience=10

@@ -1,17 +1,12 @@
+#include "HeadlessForm.h"
 #include "Unit1.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct NoWindowHost : TApplicationHost {
-    TScreenMetrics Screen() override { return {}; }
-    void Run(TForm&) override {}
-    void ShowErrorBox(const std::string&, const std::string&) override {}
-};
-
 TEST(MainWindow, HasTheDesignedCaptionPlaceAndClientArea) {
-    NoWindowHost host;
+    headless::RecordingHost host;
     TApplication app(host, "/bin/Project1");
     app.CreateForm(Form1);
     EXPECT_EQ(app.MainForm(), Form1);
@@ -30,7 +25,7 @@ TEST(MainWindow, HasTheDesignedCaptionPlaceAndClientArea) {
 }
 
 TEST(MainWindow, CreatesItsTwelveComponentsInStoredOrderWithTheirLayout) {
-    NoWindowHost host;
+    headless::RecordingHost host;
     TApplication app(host, "/bin/Project1");
     app.CreateForm(Form1);
     struct Row {
