@@ -1,11 +1,13 @@
-// Feeds arbitrary bytes as a wave file to the player: load, the wave check, and the sound
-// service's open and decode of whatever the player accepts.
+// Feeds arbitrary bytes as a wave file to the player: load into image memory, the wave check,
+// and the sound service's open and decode of every frame of whatever the player accepts.
 #include "LMDWave.h"
 #include "Service.h"
 #include "SoundOutput.h"
 #include "WaveDecoder.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -30,16 +32,30 @@ struct InputFile final : platform::FileReader {
     void Close(Handle) override {}
 };
 
-// Decodes the whole image at once instead of in a device's callbacks.
+// Decodes the whole sound at once instead of in a device's callbacks, up to a bound that keeps
+// every input quick, and holds the decoder to what it promises of each read.
 struct DecodingOutput final : platform::SoundOutput {
+    static constexpr std::int64_t Period = 997; // odd, so reads straddle blocks of every size
+    static constexpr std::int64_t MaxFrames = std::int64_t{1} << 18;
+
     int OutputDeviceCount() override { return 1; }
     bool Play(const std::uint8_t* image, std::int64_t size) override {
         platform::WaveDecoder decoder;
         if (!decoder.Open(image, size)) return false;
-        std::vector<std::uint8_t> buffer(
-            static_cast<std::size_t>(997 * decoder.Format().FrameBytes()));
-        // Enough periods to reach into the data, bounded so that one input stays quick.
-        for (int period = 0; period < 256 && decoder.Read(buffer.data(), 997) == 997; ++period) {
+        const platform::DecodedFormat format = decoder.Format();
+        if (format.FrameBytes() <= 0) std::abort();
+        // Four bytes a sample hold every kind of sample.
+        std::vector<float> buffer(static_cast<std::size_t>(Period * format.Channels));
+        for (std::int64_t frames = 0; frames < MaxFrames;) {
+            const std::int64_t n = decoder.Read(buffer.data(), Period);
+            if (n < 0 || n > Period) std::abort();
+            if (format.Kind == platform::SampleKind::Float32) {
+                if (!std::all_of(buffer.begin(), buffer.begin() + n * format.Channels,
+                                 [](float v) { return std::isfinite(v); }))
+                    std::abort();
+            }
+            if (n < Period) break;
+            frames += n;
         }
         return true;
     }
