@@ -205,6 +205,7 @@ std::vector<Mount> ParseMountInfo(std::string_view text) {
         m.FsType = UnescapeMountField(dash[1]);
         m.Source = UnescapeMountField(dash[2]);
         if (std::distance(dash, fields.end()) > 3) m.SuperOptions = UnescapeMountField(dash[3]);
+        m.Root = UnescapeMountField(fields[3]);
         mounts.push_back(std::move(m));
     }
     return mounts;

@@ -16,6 +16,7 @@ struct Mount {
     std::string FsType;
     std::string Source;
     std::string SuperOptions;
+    std::string Root; // the folder of the mounted file system that appears at MountPoint
 };
 
 // Reads the text of /proc/self/mountinfo; lines that do not have its shape are skipped.
