@@ -52,9 +52,14 @@ std::uint32_t BlockBytes(const std::uint8_t* fmt, std::int64_t length) {
     std::uint32_t tag = Le(fmt, 2);
     const std::uint32_t channels = Le(fmt + 2, 2), rate = Le(fmt + 4, 4);
     const std::uint32_t blockAlign = Le(fmt + 12, 2), bits = Le(fmt + 14, 2);
-    const std::uint32_t extension = length >= 18 ? Le(fmt + 16, 2) : 0;
+    // The extra bytes that the block codecs and the extensible form need, as far as the chunk
+    // holds them; plain sample encodings need none, and what they say there is ignored.
+    const std::uint32_t extension =
+        length >= 18
+            ? static_cast<std::uint32_t>(std::min<std::int64_t>(Le(fmt + 16, 2), length - 18))
+            : 0;
     if (channels < 1 || channels > MaxChannels || rate < MinRate || rate > MaxRate ||
-        blockAlign == 0 || 18 + std::int64_t{extension} > std::max<std::int64_t>(length, 18))
+        blockAlign == 0)
         return 0;
     if (tag == Extensible) {
         // The subformat decides; only the plain sample encodings come this way.

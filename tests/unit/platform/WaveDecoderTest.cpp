@@ -82,7 +82,10 @@ TEST(WaveDecoder, TakesTheUsualQuirksOfRealFiles) {
     auto riffLengthUnset = wavetest::MakeWave({1, 1, 8000, 16}, pcm);
     wavetest::Patch32(riffLengthUnset, 4, 0xFFFFFFFF);
     const auto fmt = wavetest::FmtBytes({1, 1, 8000, 16});
+    auto fmtWithStrayExtension = fmt;
+    fmtWithStrayExtension.insert(fmtWithStrayExtension.end(), {0xFF, 0xFF});
     const std::vector<std::uint8_t> images[] = {
+        wavetest::MakeRiff({{"fmt ", fmtWithStrayExtension}, {"data", pcm}}),
         riffLengthUnset,
         wavetest::MakeRiff({{"fmt ", fmt}, {"LIST", {'I', 'N', 'F', 'O'}}, {"data", pcm}}),
         wavetest::MakeRiff({{"fmt ", fmt}, {"odd ", {1, 2, 3}}, {"data", pcm}, {"tail", {}}}),
@@ -181,6 +184,34 @@ TEST(WaveDecoder, HostileChunksNeverReachTheDecoder) {
         if (samples.count(image.Name)) {
             EXPECT_EQ(Decoded(image.Bytes).size(), samples.at(image.Name)) << image.Name;
         }
+}
+
+TEST(CanonicalWave, HoldsTheFormatTheDataAndNothingElse) {
+    auto images = wavetest::HostileWaves();
+    for (auto& image : wavetest::EveryEncoding())
+        images.push_back(std::move(image));
+    for (const auto& image : images) {
+        SCOPED_TRACE(image.Name);
+        platform::CanonicalWave wave;
+        if (!wave.Parse(image.Bytes.data(), static_cast<std::int64_t>(image.Bytes.size())))
+            continue;
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(wave.Size()));
+        ASSERT_EQ(wave.Read(0, bytes.data(), wave.Size()), wave.Size());
+        EXPECT_EQ(wave.Read(wave.Size(), bytes.data(), 1), 0);
+        std::string chunks;
+        std::uint32_t length = 0;
+        for (std::size_t at = 12; at + 8 <= bytes.size(); at += 8 + length + (length & 1)) {
+            length = bytes[at + 4] | bytes[at + 5] << 8 | bytes[at + 6] << 16 |
+                     static_cast<std::uint32_t>(bytes[at + 7]) << 24;
+            chunks.append(bytes.begin() + at, bytes.begin() + at + 4).append(",");
+            if (chunks.ends_with("data,")) {
+                EXPECT_EQ(at + 8 + length, bytes.size());
+                EXPECT_EQ(length, wave.DataSize());
+                break;
+            }
+        }
+        EXPECT_TRUE(chunks == "fmt ,data," || chunks == "fmt ,fact,data,") << chunks;
+    }
 }
 
 TEST(WaveDecoder, RefusesBrokenImagesAndOtherContainers) {
