@@ -2,6 +2,8 @@
 // frames at a time from the caller's bytes, which must stay alive and unchanged meanwhile.
 #pragma once
 
+#include "WaveImage.h"
+
 #include <cstdint>
 
 struct sf_private_tag;
@@ -27,10 +29,8 @@ public:
     WaveDecoder(const WaveDecoder&) = delete;
     WaveDecoder& operator=(const WaveDecoder&) = delete;
 
-    // Opens a RIFF/WAVE image (plain or extensible) with something to play. False, and closed,
-    // for anything else: other containers, a "fmt " chunk whose fields disagree, a "data" chunk
-    // that reaches past the image, headers the decoder refuses, channel counts or sample rates
-    // no output takes, no frames.
+    // Opens a RIFF/WAVE image (plain or extensible) of an encoding we decode with at least one
+    // whole frame of data (see CanonicalWave). False, and closed, for anything else.
     bool Open(const std::uint8_t* image, std::int64_t size);
     void Close();
     bool IsOpen() const { return file_ != nullptr; }
@@ -40,15 +40,17 @@ public:
     // Fewer than asked means the sound has ended (or the data is broken from there on).
     std::int64_t Read(void* out, std::int64_t frames);
 
-    // The image as the decoder reads it; bounded to the image whatever the header claims.
+    // The image as the library reads it.
     struct Source {
-        const std::uint8_t* data = nullptr;
-        std::int64_t size = 0;
+        CanonicalWave wave;
         std::int64_t position = 0;
     };
 
 private:
+    std::int64_t ReadFrames(void* out, std::int64_t frames);
+
     Source source_;
+    std::int64_t read_ = 0;
     sf_private_tag* file_ = nullptr;
     DecodedFormat format_;
 };

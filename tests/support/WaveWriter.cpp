@@ -154,6 +154,16 @@ std::vector<NamedImage> EveryEncoding() {
     return images;
 }
 
+std::size_t DataOffset(const std::vector<std::uint8_t>& image) {
+    for (std::size_t at = 12; at + 8 <= image.size();) {
+        const std::uint32_t length = image[at + 4] | image[at + 5] << 8 | image[at + 6] << 16 |
+                                     static_cast<std::uint32_t>(image[at + 7]) << 24;
+        if (std::equal(image.begin() + at, image.begin() + at + 4, "data")) return at + 8;
+        at += 8 + length + (length & 1);
+    }
+    throw std::runtime_error("no data chunk");
+}
+
 std::vector<NamedImage> CorruptWaves() {
     const auto pcm = MakeWave({1, 1, 8000, 16}, Pcm16Bytes(SineTone(440, 0.05, 8000, 1)));
     const auto tone = SineTone(440, 0.1, 8000, 2);
@@ -174,6 +184,8 @@ std::vector<NamedImage> CorruptWaves() {
         {"fmt-length-0", pcm, 16, 4, 0},
         {"fmt-length-huge", pcm, 16, 4, 0xFFFFFFF0},
         {"format-tag-unknown", pcm, 20, 2, 0x1234},
+        {"format-tag-mpeg-layer-3", pcm, 20, 2, 0x0055},
+        {"format-tag-g721", pcm, 20, 2, 0x0040},
         {"extensible-without-extension", pcm, 20, 2, 0xFFFE},
         {"channels-0", pcm, 22, 2, 0},
         {"channels-65535", pcm, 22, 2, 0xFFFF},
@@ -183,7 +195,6 @@ std::vector<NamedImage> CorruptWaves() {
         {"block-align-0", pcm, 32, 2, 0},
         {"bits-0", pcm, 34, 2, 0},
         {"bits-65535", pcm, 34, 2, 0xFFFF},
-        {"data-size-past-the-end", pcm, 40, 4, 0x7FFFFFF0},
         {"ima-block-align-0", ima, 32, 2, 0},
         {"ima-block-align-1", ima, 32, 2, 1},
         {"ima-channels-8", ima, 22, 2, 8},
@@ -212,8 +223,70 @@ std::vector<NamedImage> CorruptWaves() {
     }
     images.push_back({"header-only-34-bytes", {pcm.begin(), pcm.begin() + 34}});
     images.push_back({"no-data-chunk", MakeRiff({{"fmt ", FmtBytes({1, 1, 8000, 16})}})});
-    images.push_back({"ima-cut-mid-block", {ima.begin(), ima.begin() + ima.size() / 2 + 3}});
+    images.push_back({"data-less-than-a-frame",
+                      MakeRiff({{"fmt ", FmtBytes({1, 2, 8000, 16})}, {"data", {1, 2, 3}}})});
+    images.push_back({"ima-less-than-a-block", {ima.begin(), ima.begin() + DataOffset(ima) + 255}});
+    auto unknownSubformat = EncodeWave(SF_FORMAT_WAVEX | SF_FORMAT_PCM_16, 2, 8000, tone);
+    Patch16(unknownSubformat, 44, 0x0055); // the subformat GUID's first bytes
+    images.push_back({"extensible-mpeg-subformat", std::move(unknownSubformat)});
     images.push_back({"msadpcm-cut-in-header", {msadpcm.begin(), msadpcm.begin() + 60}});
+    return images;
+}
+
+std::vector<NamedImage> HostileWaves() {
+    const auto fmt = FmtBytes({1, 1, 8000, 16});
+    const std::vector<std::uint8_t> data = {1, 0, 2, 0};
+    // A LIST/INFO chunk whose one sub-chunk, of a kind the parser does not know, claims
+    // 0xFFFFFFF7 bytes: added to its offset it wraps back onto its own marker.
+    const std::vector<std::uint8_t> wrappingInfo = {'I', 'N', 'F',  'O',  'x',  'x',
+                                                    'x', 'x', 0xF7, 0xFF, 0xFF, 0xFF};
+    std::vector<NamedImage> images = {
+        {"info-wraps-after-data",
+         MakeRiff({{"fmt ", fmt}, {"data", data}, {"LIST", wrappingInfo}})},
+        {"info-wraps-before-data",
+         MakeRiff({{"fmt ", fmt}, {"LIST", wrappingInfo}, {"data", data}})},
+    };
+    std::vector<std::uint8_t> bigInfo = {'I', 'N', 'F', 'O'};
+    for (int i = 0; i < 4096; ++i) {
+        for (const char c : {'I', 'C', 'M', 'T', '\x02', '\0', '\0', '\0', 'x', '\0'})
+            bigInfo.push_back(static_cast<std::uint8_t>(c));
+    }
+    images.push_back({"long-info", MakeRiff({{"fmt ", fmt}, {"LIST", bigInfo}, {"data", data}})});
+    std::vector<Chunk> many = {{"fmt ", fmt}};
+    for (int i = 0; i < 5000; ++i)
+        many.push_back({"junk", {}});
+    many.push_back({"data", data});
+    images.push_back({"many-chunks", MakeRiff(many)});
+    images.push_back({"unknown-chunks", MakeRiff({{"fmt ", fmt},
+                                                  {"bext", std::vector<std::uint8_t>(602, 0xFF)},
+                                                  {"cue ", {0xFF, 0xFF, 0xFF, 0xFF}},
+                                                  {"fact", {0xFF, 0xFF, 0xFF, 0xFF}},
+                                                  {"data", data},
+                                                  {"PEAK", {0xFF, 0xFF, 0xFF, 0xFF}}})});
+    // Every size field at the values that make arithmetic wrap or sign-flip.
+    const auto base =
+        MakeRiff({{"fmt ", fmt},
+                  {"fact", {4, 0, 0, 0}},
+                  {"LIST", {'I', 'N', 'F', 'O', 'I', 'N', 'A', 'M', 2, 0, 0, 0, 'x', 0}},
+                  {"data", data},
+                  {"LIST", {'I', 'N', 'F', 'O', 'I', 'N', 'A', 'M', 2, 0, 0, 0, 'x', 0}}});
+    struct Field {
+        const char* name;
+        std::size_t offset;
+    };
+    // Offsets in base: RIFF 4, fmt 16, fact 40, LIST 52, its INAM 64, data 74, the last LIST 86
+    // and its INAM 98.
+    const Field fields[] = {{"riff", 4},  {"fmt", 16},  {"fact", 40},       {"list", 52},
+                            {"inam", 64}, {"data", 74}, {"list-after", 86}, {"inam-after", 98}};
+    for (const Field& f : fields)
+        for (const std::uint32_t value :
+             {0u, 1u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu, 0xFFFFFFF7u}) {
+            auto bytes = base;
+            Patch32(bytes, f.offset, value);
+            char name[64];
+            std::snprintf(name, sizeof name, "%s-size-%08x", f.name, value);
+            images.push_back({name, std::move(bytes)});
+        }
     return images;
 }
 

@@ -44,6 +44,11 @@ struct NamedImage {
     std::vector<std::uint8_t> Bytes;
 };
 std::vector<NamedImage> CorruptWaves();
+// Images built to make chunk parsers loop, overflow or read past the end: wrapping sub-chunk
+// sizes, oversized and countless chunks, every size field at 0, 1 and the sign and wrap edges.
+std::vector<NamedImage> HostileWaves();
+// Where the first "data" chunk's bytes begin in a well-formed image.
+std::size_t DataOffset(const std::vector<std::uint8_t>& image);
 // One short valid image of every encoding the decoder reads.
 std::vector<NamedImage> EveryEncoding();
 

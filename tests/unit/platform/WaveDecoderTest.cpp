@@ -1,11 +1,15 @@
 #include "WaveDecoder.h"
+#include "SdlSoundOutput.h"
 #include "WaveWriter.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <unistd.h>
 
 namespace {
 
@@ -65,20 +69,148 @@ TEST(WaveDecoder, EveryEncodingDecodesToTheToneItHolds) {
     }
 }
 
+// A writer that forgot the pad byte after an odd-sized chunk.
+std::vector<std::uint8_t> UnpaddedBeforeData(const std::vector<std::uint8_t>& fmt,
+                                             const std::vector<std::uint8_t>& pcm) {
+    auto image = wavetest::MakeRiff({{"fmt ", fmt}, {"odd ", {1, 2, 3}}, {"data", pcm}});
+    image.erase(image.begin() + 12 + 8 + 16 + 8 + 3);
+    return image;
+}
+
 TEST(WaveDecoder, TakesTheUsualQuirksOfRealFiles) {
     const auto pcm = wavetest::Pcm16Bytes(wavetest::SineTone(440, 0.01, 8000, 1));
     auto riffLengthUnset = wavetest::MakeWave({1, 1, 8000, 16}, pcm);
     wavetest::Patch32(riffLengthUnset, 4, 0xFFFFFFFF);
     const auto fmt = wavetest::FmtBytes({1, 1, 8000, 16});
+    auto fmtWithStrayExtension = fmt;
+    fmtWithStrayExtension.insert(fmtWithStrayExtension.end(), {0xFF, 0xFF});
     const std::vector<std::uint8_t> images[] = {
+        wavetest::MakeRiff({{"fmt ", fmtWithStrayExtension}, {"data", pcm}}),
         riffLengthUnset,
         wavetest::MakeRiff({{"fmt ", fmt}, {"LIST", {'I', 'N', 'F', 'O'}}, {"data", pcm}}),
         wavetest::MakeRiff({{"fmt ", fmt}, {"odd ", {1, 2, 3}}, {"data", pcm}, {"tail", {}}}),
+        UnpaddedBeforeData(fmt, pcm),
     };
     for (const auto& image : images) {
         WaveDecoder decoder;
         ASSERT_TRUE(Opens(decoder, image));
         EXPECT_EQ(DecodeAll(decoder).size(), pcm.size() / 2);
+    }
+}
+
+// Frames in one whole unit of data: a block of the block codecs, else one frame.
+std::int64_t FramesPerUnit(const std::vector<std::uint8_t>& image) {
+    const int tag = image[20] | image[21] << 8;
+    return tag == 0x0002 || tag == 0x0011 || tag == 0x0031 ? image[38] | image[39] << 8 : 1;
+}
+
+std::vector<double> Decoded(const std::vector<std::uint8_t>& image) {
+    WaveDecoder decoder;
+    return Opens(decoder, image) ? DecodeAll(decoder) : std::vector<double>{};
+}
+
+TEST(WaveDecoder, CutAndStreamingWrittenWavesPlayEveryWholeFrameThereIs) {
+    for (const auto& whole : wavetest::EveryEncoding()) {
+        SCOPED_TRACE(whole.Name);
+        const auto& bytes = whole.Bytes;
+        const std::size_t data = wavetest::DataOffset(bytes);
+        const std::size_t unit = bytes[32] | bytes[33] << 8;
+        const auto full = Decoded(bytes);
+        const std::size_t channels = bytes[22];
+        ASSERT_FALSE(full.empty());
+        // Cut short: in the middle of a frame or block, and just after one.
+        for (const std::size_t units : {std::size_t{1}, std::size_t{3}}) {
+            for (const std::size_t extra : {std::size_t{0}, unit / 2, unit - 1}) {
+                SCOPED_TRACE(units * 100 + extra);
+                const std::vector<std::uint8_t> cut(bytes.begin(),
+                                                    bytes.begin() + data + units * unit + extra);
+                const auto frames = static_cast<std::size_t>(FramesPerUnit(bytes)) * units;
+                const auto got = Decoded(cut);
+                ASSERT_EQ(got.size(), std::min(frames * channels, full.size()));
+                EXPECT_TRUE(std::equal(got.begin(), got.end(), full.begin()));
+            }
+        }
+        // The length a streaming writer leaves in place while it does not know it yet.
+        for (const std::uint32_t length : {0u, 0xFFFFFFFFu, 0x80000000u, 0x7FFFFFFFu}) {
+            SCOPED_TRACE(length);
+            auto streamed = bytes;
+            wavetest::Patch32(streamed, data - 4, length);
+            wavetest::Patch32(streamed, 4, length);
+            // Nothing but the data may follow, or it would be played too.
+            streamed.resize(data + (bytes.size() - data) / unit * unit);
+            EXPECT_EQ(Decoded(streamed), full);
+        }
+    }
+}
+
+TEST(WaveDecoder, ADeclaredDataSizeEndsTheSoundBeforeTheChunksAfterIt) {
+    const auto pcm = wavetest::Pcm16Bytes(wavetest::SineTone(440, 0.01, 8000, 1));
+    const auto fmt = wavetest::FmtBytes({1, 1, 8000, 16});
+    const auto image = wavetest::MakeRiff(
+        {{"fmt ", fmt}, {"data", pcm}, {"LIST", std::vector<std::uint8_t>(64, 7)}});
+    EXPECT_EQ(Decoded(image).size(), pcm.size() / 2);
+}
+
+// Plays, then opens and decodes, each image in a child process that is killed if one takes more
+// than a few seconds, so that an image which makes a parser loop fails here instead of hanging
+// the suite. The child's output names the image it was at.
+TEST(WaveDecoderDeathTest, NoImageHoldsTheCallerUp) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto images = wavetest::HostileWaves();
+    for (auto& image : wavetest::CorruptWaves())
+        images.push_back(std::move(image));
+    EXPECT_EXIT(
+        {
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            platform::SdlSoundOutput out;
+            for (const auto& image : images) {
+                std::fprintf(stderr, "%s\n", image.Name.c_str());
+                alarm(5);
+                out.Play(image.Bytes.data(), static_cast<std::int64_t>(image.Bytes.size()));
+                Decoded(image.Bytes);
+                out.Stop();
+            }
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+TEST(WaveDecoder, HostileChunksNeverReachTheDecoder) {
+    // A LIST whose sub-chunk loops the library's own chunk parser is walked past by its own
+    // size, before the data as after it; the data plays.
+    const std::map<std::string, std::size_t> samples = {
+        {"info-wraps-after-data", 2}, {"info-wraps-before-data", 2}, {"unknown-chunks", 2}};
+    for (const auto& image : wavetest::HostileWaves())
+        if (samples.count(image.Name)) {
+            EXPECT_EQ(Decoded(image.Bytes).size(), samples.at(image.Name)) << image.Name;
+        }
+}
+
+TEST(CanonicalWave, HoldsTheFormatTheDataAndNothingElse) {
+    auto images = wavetest::HostileWaves();
+    for (auto& image : wavetest::EveryEncoding())
+        images.push_back(std::move(image));
+    for (const auto& image : images) {
+        SCOPED_TRACE(image.Name);
+        platform::CanonicalWave wave;
+        if (!wave.Parse(image.Bytes.data(), static_cast<std::int64_t>(image.Bytes.size())))
+            continue;
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(wave.Size()));
+        ASSERT_EQ(wave.Read(0, bytes.data(), wave.Size()), wave.Size());
+        EXPECT_EQ(wave.Read(wave.Size(), bytes.data(), 1), 0);
+        std::string chunks;
+        std::uint32_t length = 0;
+        for (std::size_t at = 12; at + 8 <= bytes.size(); at += 8 + length + (length & 1)) {
+            length = bytes[at + 4] | bytes[at + 5] << 8 | bytes[at + 6] << 16 |
+                     static_cast<std::uint32_t>(bytes[at + 7]) << 24;
+            chunks.append(bytes.begin() + at, bytes.begin() + at + 4).append(",");
+            if (chunks.ends_with("data,")) {
+                EXPECT_EQ(at + 8 + length, bytes.size());
+                EXPECT_EQ(length, wave.DataSize());
+                break;
+            }
+        }
+        EXPECT_TRUE(chunks == "fmt ,data," || chunks == "fmt ,fact,data,") << chunks;
     }
 }
 
