@@ -74,6 +74,8 @@ fi
 
 work=$top/build-$variant
 rm -rf "$work" "$prefix"
+# The configure checks run programs; a coverage build's would leave profiles about.
+export LLVM_PROFILE_FILE=$work/profiles/%p.profraw
 CC=clang-14 CFLAGS="$flags" cmake -S "$source" -B "$work" -DCMAKE_BUILD_TYPE=None \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_INSTALL_LIBDIR=lib -DBUILD_SHARED_LIBS=OFF \
     -DCMAKE_POSITION_INDEPENDENT_CODE=ON -DENABLE_EXTERNAL_LIBS=OFF -DENABLE_MPEG=OFF \
