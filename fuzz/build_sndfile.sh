@@ -66,8 +66,13 @@ if [ ! -f "$source/CMakeLists.txt" ]; then
         -o Dir::State::Lists="$apt/lists" -o Dir::Cache="$apt/cache"
         -o APT::Sandbox::User="$(id -un)" -o Acquire::Languages=none -q)
     apt-get "${options[@]}" update >"$apt/update.log"
+    # A mirror keeps only the newest version of each suite: when the installed one has gone
+    # from it, the newest stands in.
     (cd "$top/src" && apt-get "${options[@]}" source --download-only "libsndfile=$version" \
-        >"$apt/source.log")
+        >"$apt/source.log" 2>&1) || {
+        echo "libsndfile $version is not on the mirror; building its newest source" >&2
+        (cd "$top/src" && apt-get "${options[@]}" source --download-only libsndfile >"$apt/source.log")
+    }
     # apt checked the files against the signed index; dpkg-source applies Debian's patches.
     dpkg-source --no-check -x "$top/src"/libsndfile_*.dsc "$source" >"$apt/unpack.log"
 fi

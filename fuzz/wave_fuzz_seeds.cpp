@@ -1,5 +1,5 @@
 // Writes the fuzzer's seed corpus into a folder: one short file of every encoding, the broken
-// headers, and the wave check's edge cases.
+// headers, the images made to upset chunk parsers, and the wave check's edge cases.
 #include "WaveWriter.h"
 
 #include <filesystem>
@@ -9,6 +9,8 @@ int main(int argc, char* argv[]) {
     if (folder.empty()) return 2;
     auto seeds = wavetest::EveryEncoding();
     for (auto& image : wavetest::CorruptWaves())
+        seeds.push_back(std::move(image));
+    for (auto& image : wavetest::HostileWaves())
         seeds.push_back(std::move(image));
     const auto header = wavetest::MakeWave({}, {});
     seeds.push_back({"check-33-bytes", {header.begin(), header.begin() + 33}});
