@@ -35,5 +35,5 @@ echo "Replaying the committed corpus and the seeds"
 # libFuzzer passes over timeouts and out-of-memory unless told otherwise.
 echo "Fuzzing for $seconds s with $workers workers"
 "$fuzzer" "${limits[@]}" -fork="$workers" -ignore_crashes=0 -ignore_timeouts=0 -ignore_ooms=0 \
-    -max_total_time="$seconds" -max_len=65536 -print_final_stats=1 \
+    -max_total_time="$seconds" -max_len=65536 -dict="$root/fuzz/wave.dict" -print_final_stats=1 \
     "$work" "$root/fuzz/corpus" "$seeds"
