@@ -111,13 +111,14 @@ bool HasOption(std::string_view options, std::string_view option) {
     return found;
 }
 
-// One group's limit less what it holds: its usage, but for the inactive file cache that the
-// kernel drops before it would kill (the "working set" that container runtimes watch).
-// SIZE_MAX when the group sets no limit ("max") or says nothing readable.
-std::size_t GroupHeadroom(const std::string& folder, const Accounting& account) {
+// The lesser of least and one group's limit less what it holds: its usage, but for the inactive
+// file cache that the kernel drops before it would kill (the "working set" that container
+// runtimes watch). A group that sets no limit ("max"), or says nothing readable, bounds nothing;
+// one whose limit is no less than least cannot lower it, so its usage is not read.
+std::size_t GroupHeadroom(const std::string& folder, const Accounting& account, std::size_t least) {
     const auto limitText = ReadSmallFile(folder + "/" + std::string(account.limit));
     const auto limit = limitText ? Number(*limitText) : std::nullopt;
-    if (!limit) return SIZE_MAX;
+    if (!limit || *limit >= least) return least;
     const auto usageText = ReadSmallFile(folder + "/" + std::string(account.usage));
     const std::uint64_t usage = usageText ? Number(*usageText).value_or(0) : 0;
     const auto stat = ReadSmallFile(folder + "/memory.stat");
@@ -147,35 +148,34 @@ std::optional<std::string> Below(const std::string& mountRoot, std::string_view 
     return std::string(path);
 }
 
-// The least headroom of the process's group and the groups above it, in the hierarchy that
-// account keeps, when one is mounted.
+// The lesser of least and the headroom of the process's group and the groups above it, in the
+// hierarchy that account keeps, when one is mounted.
 std::size_t HierarchyHeadroom(const std::string& root, const std::vector<Mount>& mounts,
-                              const Accounting& account, std::string_view groupPath) {
+                              const Accounting& account, std::string_view groupPath,
+                              std::size_t least) {
     for (const Mount& mount : mounts) {
         if (mount.FsType != account.fsType || !HasOption(mount.SuperOptions, account.superOption))
             continue;
         auto below = Below(mount.Root, groupPath);
         if (!below) continue;
         const std::string base = root + (mount.MountPoint == "/" ? "" : mount.MountPoint);
-        std::size_t least = SIZE_MAX;
         for (;;) {
-            least = std::min(least, GroupHeadroom(base + *below, account));
+            least = GroupHeadroom(base + *below, account, least);
             if (below->empty()) break;
             below->erase(below->rfind('/'));
         }
-        return least;
+        break;
     }
-    return SIZE_MAX;
+    return least;
 }
 
-// The memory limits of the process's control groups.
-std::size_t GroupsHeadroom(const std::string& root) {
+// The lesser of least and the headroom of the process's control groups.
+std::size_t GroupsHeadroom(const std::string& root, std::size_t least) {
     const auto groups = ReadSmallFile(root + "/proc/self/cgroup");
-    if (!groups) return SIZE_MAX;
+    if (!groups) return least;
     const auto mountinfo = ReadSmallFile(root + "/proc/self/mountinfo", std::size_t{4} << 20);
-    if (!mountinfo) return SIZE_MAX;
+    if (!mountinfo) return least;
     const std::vector<Mount> mounts = ParseMountInfo(*mountinfo);
-    std::size_t least = SIZE_MAX;
     // "id:controllers:path": v2's line is "0::path", v1's memory line names "memory".
     ForEachLine(*groups, [&](std::string_view line) {
         const std::size_t first = line.find(':');
@@ -186,9 +186,9 @@ std::size_t GroupsHeadroom(const std::string& root) {
         const std::string_view controllers = line.substr(first + 1, second - first - 1);
         const std::string_view path = line.substr(second + 1);
         if (id == "0" && controllers.empty())
-            least = std::min(least, HierarchyHeadroom(root, mounts, V2, path));
+            least = HierarchyHeadroom(root, mounts, V2, path, least);
         else if (HasOption(controllers, "memory"))
-            least = std::min(least, HierarchyHeadroom(root, mounts, V1, path));
+            least = HierarchyHeadroom(root, mounts, V1, path, least);
     });
     return least;
 }
@@ -197,7 +197,7 @@ std::size_t GroupsHeadroom(const std::string& root) {
 
 std::size_t AvailableMemory(const std::string& root) {
     const std::string base = root.ends_with('/') ? root.substr(0, root.size() - 1) : root;
-    return std::min(SystemAvailable(base), GroupsHeadroom(base));
+    return GroupsHeadroom(base, SystemAvailable(base));
 }
 
 void* AllocateImage(std::size_t size) {
