@@ -11,7 +11,7 @@ jobs=$(nproc)
 
 # CMake takes no CPPFLAGS: the preprocessor's flags go with the compiler's.
 eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
-export CXXFLAGS="$CPPFLAGS $CXXFLAGS"
+export CXXFLAGS="${CPPFLAGS:-} $CXXFLAGS"
 rm -rf "$dir"
 cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
     -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
