@@ -9,7 +9,7 @@ packages=(
     clang-14 libclang-rt-14-dev
     xvfb xdotool x11-utils imagemagick fonts-liberation openbox
     dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0
-    dpkg-dev lintian desktop-file-utils appstream
+    dpkg-dev lintian desktop-file-utils appstream mmdebstrap
 )
 
 missing=()

@@ -7,6 +7,7 @@
 set -euo pipefail
 prefix=$(realpath "$1") makewaves=$(realpath "$2") xclient=$(realpath "$3")
 here=$(cd "$(dirname "$0")/../e2e" && pwd)
+heard_whole=$(cd "$(dirname "$0")" && pwd)/heard_whole.py
 # shellcheck source=tests/e2e/session.sh
 source "$here/session.sh"
 
@@ -48,18 +49,8 @@ PY
 click FileListBox1 "A4 tone.wav"
 shows "Edit1 after choosing a file" "A4 tone.wav" a11y text Edit1
 click Play
-read -r -d '' whole <<'PY' || true
-import sys, wave
-with wave.open(sys.argv[2]) as w:
-    samples = w.readframes(w.getnframes())
-try:
-    heard = open(sys.argv[1], "rb").read()
-except FileNotFoundError:
-    heard = b""
-sys.exit(0 if heard.find(samples) >= 0 else 1)
-PY
 end=$((SECONDS + 15))
-until python3 -c "$whole" "$heard" "$music/A4 tone.wav"; do
+until python3 "$heard_whole" "$heard" "$music/A4 tone.wav"; do
     [ $SECONDS -ge $end ] && fail "A4 tone.wav was not heard whole ($(stat -c %s "$heard" 2>/dev/null || echo 0) bytes)"
     sleep 0.2
 done
