@@ -10,6 +10,7 @@ packages=(
     xvfb xdotool x11-utils imagemagick fonts-liberation openbox
     dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0
     pulseaudio pulseaudio-utils
+    dpkg-dev lintian desktop-file-utils appstream mmdebstrap
 )
 
 missing=()
