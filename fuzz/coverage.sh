@@ -16,7 +16,7 @@ shift || true
 sndfile=$("$root/fuzz/build_sndfile.sh" "$build" coverage)
 # The sound library carries the instrumented code, so it links the profile runtime.
 CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -DPROJECT1_FUZZ=ON -DBUILD_TESTING=OFF \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPROJECT1_FUZZ_SNDFILE="$sndfile" \
+    -DPROJECT1_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPROJECT1_FUZZ_SNDFILE="$sndfile" \
     -DCMAKE_SHARED_LINKER_FLAGS=-fprofile-instr-generate >/dev/null
 cmake --build "$build" -j8 --target wave_fuzz
 

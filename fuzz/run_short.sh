@@ -13,7 +13,7 @@ workers=$(nproc)
 
 sndfile=$("$root/fuzz/build_sndfile.sh" "$build" fuzz)
 CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -DPROJECT1_FUZZ=ON -DBUILD_TESTING=OFF \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPROJECT1_FUZZ_SNDFILE="$sndfile" >/dev/null
+    -DPROJECT1_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPROJECT1_FUZZ_SNDFILE="$sndfile" >/dev/null
 cmake --build "$build" -j8 --target wave_fuzz wave_fuzz_seeds
 
 fuzzer=$build/fuzz/wave_fuzz

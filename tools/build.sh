@@ -6,5 +6,7 @@ shift
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 [ "$jobs" -gt 8 ] && jobs=8
-cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+# Our scripts build as CI does: warnings are errors, and the benchmarks are built too.
+cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPROJECT1_WERROR=ON -DPROJECT1_BENCHMARKS=ON \
+    "$@" >/dev/null
 cmake --build "$dir" -j "$jobs"

@@ -9,6 +9,8 @@ jobs=$(nproc)
 
 "$root/tools/build.sh" "$root/build"
 ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
+# The Debian package and the installed player (installs it on this machine and removes it again).
+"$root/tests/install/install_test.sh" "$root/build"
 
 "$root/tools/build.sh" "$root/build-asan" -DPROJECT1_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \

@@ -13,6 +13,13 @@ TForm::~TForm() {
     DestroyComponents();
 }
 
+void TForm::Arrange(TControl& control, const TControlLayout& row) {
+    control.Name = row.Name;
+    control.SetBounds(row.Left, row.Top, row.Width, row.Height);
+    control.TabOrder = row.TabOrder;
+    control.SetCaption(row.Caption);
+}
+
 std::vector<TControl*> TForm::Controls() const {
     std::vector<TControl*> controls;
     for (auto* c : Components())

@@ -51,10 +51,7 @@ public:
     // Creates a control owned by this form and gives it its row of the layout.
     template <typename Control> Control* Place(const TControlLayout& row) {
         auto* control = new Control(this);
-        control->Name = row.Name;
-        control->SetBounds(row.Left, row.Top, row.Width, row.Height);
-        control->TabOrder = row.TabOrder;
-        control->SetCaption(row.Caption);
+        Arrange(*control, row);
         return control;
     }
 
@@ -70,6 +67,11 @@ public:
     void ScaleToScreen(const TScreenMetrics& screen);
     // Creates the controls' windows, in stored order (headless use and the drawing layer alike).
     void CreateHandles();
+
+private:
+    // Gives a control its row of the layout. Out of line: GCC 12 folds a layout's literal texts
+    // into the string assignment at every caller and then warns, falsely, of overlapping copies.
+    static void Arrange(TControl& control, const TControlLayout& row);
 };
 
 // x * numerator / denominator, rounded to the nearest whole number (halves away from zero).

@@ -2,6 +2,7 @@
 
 #include "Process.h"
 
+#include <cstdio>
 #include <dlfcn.h>
 #include <string>
 
@@ -20,17 +21,28 @@ public:
 };
 
 SoundOutput& Load() {
-    // A process that links the library has it already; the player finds it beside itself.
+    // A process that links the library has it already.
     void* module = ::dlopen(ModuleName, RTLD_NOW | RTLD_NOLOAD);
-    if (!module) {
-        std::string path = ExecutablePath(nullptr);
-        path = path.substr(0, path.rfind('/') + 1) + ModuleName;
-        module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // The player finds it from its own folder: beside it in the build tree, in a folder of its
+    // own in an installed tree, so that any prefix and a moved tree work alike. Never from a
+    // relative path, which would mean the current directory, a folder the user chose.
+    const std::string executable = ExecutablePath(nullptr);
+    const std::string folder = executable.substr(0, executable.rfind('/') + 1);
+    std::string failures;
+    for (const char* place : {"", P1_SOUND_FROM_BINDIR "/"}) {
+        if (module || folder.empty() || folder[0] != '/') break;
+        module = ::dlopen((folder + place + ModuleName).c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!module) failures += std::string(failures.empty() ? "" : "; ") + ::dlerror();
     }
     using Create = SoundOutput* (*)();
     const auto create =
         module ? reinterpret_cast<Create>(::dlsym(module, "project1_sound_output")) : nullptr;
     if (SoundOutput* output = create ? create() : nullptr) return *output;
+    // Silent from now on; the one word a user or packager gets is on the error output.
+    std::fprintf(stderr, "no sound: %s\n",
+                 module             ? "the sound library offers no sound service"
+                 : failures.empty() ? "the program's own folder is unknown"
+                                    : failures.c_str());
     static NoSoundOutput none;
     return none;
 }

@@ -37,6 +37,8 @@ void QtHost::Attach(TApplication& application) {
     // The window system's class of our windows (X11 WM_CLASS) names the program by its title,
     // which is what a taskbar groups and labels it by.
     QCoreApplication::setApplicationName(QString::fromStdString(application.Title()));
+    // The desktop entry the windows belong to (the Wayland app id; task bars match it).
+    QGuiApplication::setDesktopFileName(QStringLiteral("project1"));
 }
 
 QFont FontFor(const TFont& font) {

@@ -63,6 +63,31 @@ ok = {"playing": played < length,
 sys.exit(0 if ok else 1)
 PY
 
+# Waves from the wild: a LIST whose sub-chunk size wraps a parser's offset back onto its own
+# marker, before and after the data, and a recording cut short whose header still claims it all.
+hostile=$music/Wild
+mkdir "$hostile"
+python3 - "$hostile" "$music/C5 tone.wav" <<'PY'
+import struct, sys, wave
+folder, tone = sys.argv[1:]
+fmt = struct.pack("<HHIIHH", 1, 1, 8000, 16000, 2, 16)
+wraps = b"LIST" + struct.pack("<I", 12) + b"INFOxxxx" + struct.pack("<I", 0xFFFFFFF7)
+def riff(chunks):
+    body = b"WAVE" + b"".join(chunks)
+    return b"RIFF" + struct.pack("<I", len(body)) + body
+chunk = lambda tag, data: tag + struct.pack("<I", len(data)) + data
+with open(f"{folder}/loops after.wav", "wb") as f:
+    f.write(riff([chunk(b"fmt ", fmt), chunk(b"data", b"\1\0\2\0"), wraps]))
+with open(f"{folder}/loops before.wav", "wb") as f:
+    f.write(riff([chunk(b"fmt ", fmt), wraps, chunk(b"data", b"\1\0\2\0")]))
+with wave.open(tone) as w:
+    frame, frames = w.getnchannels() * w.getsampwidth(), w.getnframes()
+with open(tone, "rb") as f:
+    whole = f.read()
+with open(f"{folder}/cut short.wav", "wb") as f:
+    f.write(whole[: 44 + frames // 2 * frame])  # half of it, the header unchanged
+PY
+
 start_player "$music" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$heard"
 
 # hears MODE WAVE: waits until the sound output holds WAVE's samples as MODE says.
@@ -159,7 +184,34 @@ refusals() {
     shows "Edit1 after the last error box" long.wav a11y text Edit1
 }
 
+# CPU seconds the player has used so far.
+cpu() { awk '{ print ($14 + $15) / 100 }' "/proc/$pid/stat"; }
+
+# Hostile waves play what they hold and leave the window answering at once; a cut recording plays
+# every frame that is there; nothing spins afterwards.
+wild_waves() {
+    click --double DirectoryListBox1 music
+    click --double DirectoryListBox1 "Wild"
+    shows "Edit1 in the wild folder" "$hostile" a11y text Edit1
+    local file
+    for file in "loops after.wav" "loops before.wav"; do
+        click FileListBox1 "$file"
+        shows "Edit1 after choosing $file" "$file" a11y text Edit1
+        click Play
+        click FileListBox1 "cut short.wav"
+        shows "Edit1 right after playing $file" "cut short.wav" a11y text Edit1
+    done
+    click Play
+    hears whole "$hostile/cut short.wav"
+    local before
+    before=$(cpu)
+    sleep 2
+    awk -v a="$before" -v b="$(cpu)" 'BEGIN { exit !(b - a < 0.5) }' ||
+        fail "the player used $before -> $(cpu) s of CPU in 2 s while nothing played"
+}
+
 play_and_stop
 playlist
 refusals
+wild_waves
 echo "playback test passed in $SECONDS s"

@@ -119,11 +119,12 @@ TEST(WaveDecoder, CutAndStreamingWrittenWavesPlayEveryWholeFrameThereIs) {
         const std::size_t channels = bytes[22];
         ASSERT_FALSE(full.empty());
         // Cut short: in the middle of a frame or block, and just after one.
-        for (const std::size_t units : {std::size_t{1}, std::size_t{3}}) {
+        for (const std::size_t units : {std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
             for (const std::size_t extra : {std::size_t{0}, unit / 2, unit - 1}) {
                 SCOPED_TRACE(units * 100 + extra);
-                const std::vector<std::uint8_t> cut(bytes.begin(),
-                                                    bytes.begin() + data + units * unit + extra);
+                const std::size_t end = data + units * unit + extra;
+                if (end >= bytes.size()) continue;
+                const std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + end);
                 const auto frames = static_cast<std::size_t>(FramesPerUnit(bytes)) * units;
                 const auto got = Decoded(cut);
                 ASSERT_EQ(got.size(), std::min(frames * channels, full.size()));
