@@ -7,6 +7,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 [ "$jobs" -gt 8 ] && jobs=8
 
+# The code as clang-format writes it, and free of warnings with Clang as with GCC.
+"$root/tools/format.sh" --check
+CC=clang-14 CXX=clang++-14 "$root/tools/build.sh" "$root/build-clang"
+
 "$root/tools/build.sh" "$root/build"
 ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
 # The Debian package and the installed player (installs it on this machine and removes it again).
