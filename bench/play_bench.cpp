@@ -43,7 +43,7 @@ void ServiceStart(benchmark::State& state) {
         auto out = std::make_unique<SdlSoundOutput>();
         out->OutputDeviceCount(); // audio initialised, as by the player's device check
         state.ResumeTiming();
-        out->Play(image.data(), static_cast<std::int64_t>(image.size()));
+        out->Play(image.data(), static_cast<std::int64_t>(image.size()), {});
         WaitForFirstFrames(*out);
         state.PauseTiming();
         out.reset();
@@ -55,9 +55,9 @@ void ServiceStart(benchmark::State& state) {
 void ServiceRestart(benchmark::State& state) {
     const auto image = Image(state.range(0));
     SdlSoundOutput out;
-    out.Play(image.data(), static_cast<std::int64_t>(image.size()));
+    out.Play(image.data(), static_cast<std::int64_t>(image.size()), {});
     for (auto _ : state) {
-        out.Play(image.data(), static_cast<std::int64_t>(image.size()));
+        out.Play(image.data(), static_cast<std::int64_t>(image.size()), {});
         WaitForFirstFrames(out);
     }
 }
@@ -123,7 +123,7 @@ void CpuFor10Seconds(benchmark::State& state) {
         SdlSoundOutput out;
         out.OutputDeviceCount();
         const double before = CpuSeconds();
-        out.Play(image.data(), static_cast<std::int64_t>(image.size()));
+        out.Play(image.data(), static_cast<std::int64_t>(image.size()), {});
         while (out.Playing())
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         state.counters["cpu_s"] = CpuSeconds() - before;

@@ -25,8 +25,9 @@ template <typename F> bool Eventually(F condition) {
     return false;
 }
 
-bool Play(SdlSoundOutput& out, const std::vector<std::uint8_t>& image) {
-    return out.Play(image.data(), static_cast<std::int64_t>(image.size()));
+bool Play(SdlSoundOutput& out, const std::vector<std::uint8_t>& image,
+          const platform::SoundLabels& labels = {}) {
+    return out.Play(image.data(), static_cast<std::int64_t>(image.size()), labels);
 }
 
 std::vector<std::uint8_t> Tone(double seconds, std::uint16_t channels = 2) {
