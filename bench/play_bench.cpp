@@ -1,10 +1,12 @@
-// Play request to the first sample handed to SDL, memory while a 1 GiB file plays, and CPU while
-// 10 s play. Runs on SDL's dummy driver unless SDL_AUDIODRIVER says otherwise.
+// Play request to the first sample handed to SDL, on an open device and on one released while
+// idle, memory while a 1 GiB file plays, and CPU while 10 s play. Runs on SDL's dummy driver
+// unless SDL_AUDIODRIVER says otherwise.
 #include "BenchFiles.h"
 #include "LMDWave.h"
 #include "SdlSoundOutput.h"
 #include "Service.h"
 
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -33,6 +35,31 @@ std::vector<std::uint8_t> Image(std::int64_t size) {
 void WaitForFirstFrames(SdlSoundOutput& out) {
     while (out.FramesDelivered() == 0)
         std::this_thread::sleep_for(std::chrono::microseconds(20));
+}
+
+void WaitForTheRelease() {
+    while (SDL_WasInit(SDL_INIT_AUDIO) != 0)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+}
+
+// The player's way to a sound (device count, then play) after the last one stopped: on a device
+// still open (release delay 0: no), or once device and audio were released (1: yes), which opens
+// them again.
+void PlayAfterStop(benchmark::State& state) {
+    const auto image = Image(MiB);
+    const bool released = state.range(0) != 0;
+    SdlSoundOutput out(released ? std::chrono::milliseconds(1) : std::chrono::hours(1));
+    out.OutputDeviceCount();
+    out.Play(image.data(), static_cast<std::int64_t>(image.size()), {"Project1", "a.wav"});
+    for (auto _ : state) {
+        state.PauseTiming();
+        out.Stop();
+        if (released) WaitForTheRelease();
+        state.ResumeTiming();
+        out.OutputDeviceCount();
+        out.Play(image.data(), static_cast<std::int64_t>(image.size()), {"Project1", "a.wav"});
+        WaitForFirstFrames(out);
+    }
 }
 
 // A new device, from the play request on: what the first Play of a session costs.
@@ -83,6 +110,23 @@ void PlayClick(benchmark::State& state) {
         WaitForFirstFrames(*out);
     }
     player.reset();
+}
+
+// The whole "Play" click on a 1 MiB file once the device and audio were released while idle.
+void PlayClickAfterRelease(benchmark::State& state) {
+    bench::WaveFile file(MiB);
+    SdlSoundOutput out(std::chrono::milliseconds(1));
+    platform::Service<platform::SoundOutput>::Replace inPlace(out);
+    TLMDWaveComp player(nullptr);
+    for (auto _ : state) {
+        state.PauseTiming();
+        player.Stop();
+        WaitForTheRelease();
+        state.ResumeTiming();
+        player.LoadFromFile(file.Path());
+        player.Play();
+        WaitForFirstFrames(out);
+    }
 }
 
 long PeakRssKiB() {
@@ -146,6 +190,15 @@ BENCHMARK(PlayClick)
     ->Iterations(300)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
+// Each release takes a few device periods, outside the timing.
+BENCHMARK(PlayAfterStop)
+    ->ArgName("released")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(100)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+BENCHMARK(PlayClickAfterRelease)->Iterations(100)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(PeakRssWhilePlaying)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(CpuFor10Seconds)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -325,16 +325,33 @@ void SdlSoundOutput::State::Run() {
 }
 
 void SdlSoundOutput::State::ReleaseIfIdle(std::uint64_t seen) {
-    std::lock_guard guard(SdlLock());
-    // Whatever happened since the delay began has woken the releaser again, to look anew.
-    if (activity != seen || !Idle()) return;
+    std::unique_ptr<Device> closing;
     {
-        std::lock_guard replacedGuard(releaser.lock);
-        if (releaser.unclosed != 0) return;
+        std::lock_guard guard(SdlLock());
+        // Whatever happened since the delay began has woken the releaser again, to look anew.
+        if (activity != seen || !Idle()) return;
+        {
+            std::lock_guard replacedGuard(releaser.lock);
+            if (releaser.unclosed != 0) return;
+        }
+        // Not under the releaser's lock, which the callback takes. An ended sound's decoder goes
+        // now, while its image is sure to be there.
+        Detach();
+        closing = std::move(device);
+        if (closing) {
+            std::lock_guard replacedGuard(releaser.lock);
+            ++releaser.unclosed;
+        }
     }
-    // The callback never takes the service lock, so closing under it cannot wait on itself.
-    if (device) SDL_CloseAudioDevice(device->id);
-    device.reset();
+    if (closing) {
+        // Outside every lock, like a replaced device: a play meanwhile opens a new one.
+        SDL_CloseAudioDevice(closing->id);
+        std::lock_guard guard(releaser.lock);
+        --releaser.unclosed;
+        releaser.closed.notify_all();
+    }
+    std::lock_guard guard(SdlLock());
+    if (activity != seen || !Idle()) return;
     // SDL's audio goes too: its drivers keep threads that wake (ALSA's device watch polls, the
     // sound server's connection keeps a main loop).
     SDL_QuitSubSystem(SDL_INIT_AUDIO);

@@ -298,6 +298,7 @@ TEST(SoundOutput, CallsAroundTheReleaseKeepTheServiceWorking) {
                            wavetest::Pcm16Bytes(wavetest::SineTone(440, 0.01, 8000, 2))),
     };
     const std::string names[] = {"a.wav", "b.wav"};
+    const auto tone = Tone(0.2); // the images outlive the outputs that read them
     std::mt19937 random(8);
     for (const auto delay : {0ms, 2ms, 15ms}) {
         SCOPED_TRACE(delay.count());
@@ -316,7 +317,6 @@ TEST(SoundOutput, CallsAroundTheReleaseKeepTheServiceWorking) {
             std::this_thread::sleep_for(std::chrono::milliseconds(random() % 30));
         }
         // It still plays, and lets go afterwards.
-        const auto tone = Tone(0.2);
         ASSERT_TRUE(Play(out, tone));
         EXPECT_TRUE(Eventually([&] { return out.FramesDelivered() > 0; }));
         EXPECT_TRUE(Eventually([&] { return !AudioHeld(); }));
@@ -326,8 +326,8 @@ TEST(SoundOutput, CallsAroundTheReleaseKeepTheServiceWorking) {
 TEST(SoundOutput, OnceReleasedNothingOfTheSoundSideRunsOrWakes) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     const auto before = ThreadNames().size();
-    SdlSoundOutput out(20ms);
     const auto tone = Tone(0.05);
+    SdlSoundOutput out(20ms);
     ASSERT_TRUE(Play(out, tone));
     EXPECT_TRUE(Eventually([&] { return !out.Playing(); }));
     ASSERT_TRUE(Eventually([&] { return !AudioHeld(); }));
