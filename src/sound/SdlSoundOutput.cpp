@@ -206,6 +206,10 @@ bool SdlSoundOutput::State::Open(const DecodedFormat& format, const std::string&
         SDL_GetAudioDeviceStatus(device->id) != SDL_AUDIO_STOPPED)
         return true;
     Replace();
+    // SDL's disk driver writes every device into the same file: the new one empties it, and
+    // the old one must not write into it after that.
+    const char* driver = SDL_GetCurrentAudioDriver();
+    if (driver && std::strcmp(driver, "disk") == 0 && WaitForReplacedClosed(sdl)) Replace();
     SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, application);
     SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, stream);
     auto opened = std::make_unique<Device>();
