@@ -124,9 +124,11 @@ protected:
         std::ifstream in(file, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
     }
-    // Waits until the output has let the device and SDL's audio go.
+    // Waits until the output has let the device and SDL's audio go. Asking the output last
+    // orders its release before whatever the test does next (for the thread sanitizer).
     void ExpectReleased() {
-        EXPECT_TRUE(Eventually([&] { return !AudioHeld() && !FileIsOpen(file); }));
+        EXPECT_TRUE(
+            Eventually([&] { return !AudioHeld() && !FileIsOpen(file) && !out->Playing(); }));
     }
     // Plays to the end and returns what reached the device.
     std::vector<std::uint8_t> PlayToTheEnd(const std::vector<std::uint8_t>& image) {
@@ -319,7 +321,7 @@ TEST(SoundOutput, CallsAroundTheReleaseKeepTheServiceWorking) {
         // It still plays, and lets go afterwards.
         ASSERT_TRUE(Play(out, tone));
         EXPECT_TRUE(Eventually([&] { return out.FramesDelivered() > 0; }));
-        EXPECT_TRUE(Eventually([&] { return !AudioHeld(); }));
+        EXPECT_TRUE(Eventually([&] { return !AudioHeld() && !out.Playing(); }));
     }
 }
 
