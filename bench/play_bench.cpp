@@ -190,15 +190,16 @@ BENCHMARK(PlayClick)
     ->Iterations(300)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
-// Each release takes a few device periods, outside the timing.
+// Each release takes a few device periods (on a sound server up to its latency), outside the
+// timing: a small fixed count keeps the run short.
 BENCHMARK(PlayAfterStop)
     ->ArgName("released")
     ->Arg(0)
     ->Arg(1)
-    ->Iterations(100)
+    ->Iterations(30)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
-BENCHMARK(PlayClickAfterRelease)->Iterations(100)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(PlayClickAfterRelease)->Iterations(30)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(PeakRssWhilePlaying)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(CpuFor10Seconds)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
