@@ -22,8 +22,8 @@ using Clock = std::chrono::steady_clock;
 // The program's icon in the desktop's icon theme, for the sound server's mixer.
 constexpr const char* IconName = "project1";
 
-// Every SDL audio call but the close of a replaced device is made under this lock, and so is
-// every change of the service's state. SDL's audio core is one per process, and so is the lock.
+// Every SDL audio call but the close of a device no longer in use is made under this lock, and so
+// is every change of the service's state. SDL's audio core is one per process, and so is the lock.
 std::mutex& SdlLock() {
     static std::mutex lock;
     return lock;
