@@ -206,6 +206,25 @@ TEST_F(DiskOutput, TheDeviceIsReleasedAfterTheSoundAndOpenedAgainForTheNext) {
     }
 }
 
+TEST_F(DiskOutput, ASoundPlayedWhileTheDeviceIsReleasedPlaysWhole) {
+    // No delay: the release begins as the first sound ends, and the next play meets it at
+    // some point on its way (the close waits for the audio thread for a few periods).
+    const auto first = Tone(0.05);
+    const auto next = wavetest::MakeWave(
+        {1, 2, 44100, 16}, wavetest::Pcm16Bytes(wavetest::SineTone(660, 0.1, 44100, 2)));
+    for (const auto after : {0ms, 2ms, 10ms, 30ms, 60ms}) {
+        SCOPED_TRACE(after.count());
+        out.emplace(0ms);
+        ASSERT_TRUE(Play(*out, first, {"Project1", "first.wav"}));
+        ASSERT_TRUE(Eventually([&] { return !out->Playing(); }));
+        std::this_thread::sleep_for(after);
+        ASSERT_TRUE(Play(*out, next, {"Project1", "next.wav"}));
+        EXPECT_TRUE(Eventually([&] { return !out->Playing(); }));
+        ExpectReleased();
+        EXPECT_EQ(Sound(FileBytes()), Sound(Pcm(next)));
+    }
+}
+
 TEST_F(DiskOutput, StopAndADeviceCountAloneReleaseTooAfterTheDelay) {
     const auto wave = Tone(30);
     const std::pair<const char*, std::function<void()>> cases[] = {
