@@ -33,7 +33,7 @@ struct InputFile final : platform::FileReader {
 // Decodes the whole image at once instead of in a device's callbacks.
 struct DecodingOutput final : platform::SoundOutput {
     int OutputDeviceCount() override { return 1; }
-    bool Play(const std::uint8_t* image, std::int64_t size) override {
+    bool Play(const std::uint8_t* image, std::int64_t size, const platform::SoundLabels&) override {
         platform::WaveDecoder decoder;
         if (!decoder.Open(image, size)) return false;
         std::vector<std::uint8_t> buffer(
