@@ -1,10 +1,12 @@
-// Play request to the first sample handed to SDL, memory while a 1 GiB file plays, and CPU while
-// 10 s play. Runs on SDL's dummy driver unless SDL_AUDIODRIVER says otherwise.
+// Play request to the first sample handed to SDL, on an open device and on one released while
+// idle, memory while a 1 GiB file plays, and CPU while 10 s play. Runs on SDL's dummy driver
+// unless SDL_AUDIODRIVER says otherwise.
 #include "BenchFiles.h"
 #include "LMDWave.h"
 #include "SdlSoundOutput.h"
 #include "Service.h"
 
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -35,6 +37,31 @@ void WaitForFirstFrames(SdlSoundOutput& out) {
         std::this_thread::sleep_for(std::chrono::microseconds(20));
 }
 
+void WaitForTheRelease() {
+    while (SDL_WasInit(SDL_INIT_AUDIO) != 0)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+}
+
+// The player's way to a sound (device count, then play) after the last one stopped: on a device
+// still open (release delay 0: no), or once device and audio were released (1: yes), which opens
+// them again.
+void PlayAfterStop(benchmark::State& state) {
+    const auto image = Image(MiB);
+    const bool released = state.range(0) != 0;
+    SdlSoundOutput out(released ? std::chrono::milliseconds(1) : std::chrono::hours(1));
+    out.OutputDeviceCount();
+    out.Play(image.data(), static_cast<std::int64_t>(image.size()), {"Project1", "a.wav"});
+    for (auto _ : state) {
+        state.PauseTiming();
+        out.Stop();
+        if (released) WaitForTheRelease();
+        state.ResumeTiming();
+        out.OutputDeviceCount();
+        out.Play(image.data(), static_cast<std::int64_t>(image.size()), {"Project1", "a.wav"});
+        WaitForFirstFrames(out);
+    }
+}
+
 // A new device, from the play request on: what the first Play of a session costs.
 void ServiceStart(benchmark::State& state) {
     const auto image = Image(state.range(0));
@@ -43,7 +70,7 @@ void ServiceStart(benchmark::State& state) {
         auto out = std::make_unique<SdlSoundOutput>();
         out->OutputDeviceCount(); // audio initialised, as by the player's device check
         state.ResumeTiming();
-        out->Play(image.data(), static_cast<std::int64_t>(image.size()));
+        out->Play(image.data(), static_cast<std::int64_t>(image.size()), {});
         WaitForFirstFrames(*out);
         state.PauseTiming();
         out.reset();
@@ -55,9 +82,9 @@ void ServiceStart(benchmark::State& state) {
 void ServiceRestart(benchmark::State& state) {
     const auto image = Image(state.range(0));
     SdlSoundOutput out;
-    out.Play(image.data(), static_cast<std::int64_t>(image.size()));
+    out.Play(image.data(), static_cast<std::int64_t>(image.size()), {});
     for (auto _ : state) {
-        out.Play(image.data(), static_cast<std::int64_t>(image.size()));
+        out.Play(image.data(), static_cast<std::int64_t>(image.size()), {});
         WaitForFirstFrames(out);
     }
 }
@@ -83,6 +110,23 @@ void PlayClick(benchmark::State& state) {
         WaitForFirstFrames(*out);
     }
     player.reset();
+}
+
+// The whole "Play" click on a 1 MiB file once the device and audio were released while idle.
+void PlayClickAfterRelease(benchmark::State& state) {
+    bench::WaveFile file(MiB);
+    SdlSoundOutput out(std::chrono::milliseconds(1));
+    platform::Service<platform::SoundOutput>::Replace inPlace(out);
+    TLMDWaveComp player(nullptr);
+    for (auto _ : state) {
+        state.PauseTiming();
+        player.Stop();
+        WaitForTheRelease();
+        state.ResumeTiming();
+        player.LoadFromFile(file.Path());
+        player.Play();
+        WaitForFirstFrames(out);
+    }
 }
 
 long PeakRssKiB() {
@@ -123,7 +167,7 @@ void CpuFor10Seconds(benchmark::State& state) {
         SdlSoundOutput out;
         out.OutputDeviceCount();
         const double before = CpuSeconds();
-        out.Play(image.data(), static_cast<std::int64_t>(image.size()));
+        out.Play(image.data(), static_cast<std::int64_t>(image.size()), {});
         while (out.Playing())
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         state.counters["cpu_s"] = CpuSeconds() - before;
@@ -146,6 +190,16 @@ BENCHMARK(PlayClick)
     ->Iterations(300)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
+// Each release takes a few device periods (on a sound server up to its latency), outside the
+// timing: a small fixed count keeps the run short.
+BENCHMARK(PlayAfterStop)
+    ->ArgName("released")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(30)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+BENCHMARK(PlayClickAfterRelease)->Iterations(30)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(PeakRssWhilePlaying)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(CpuFor10Seconds)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

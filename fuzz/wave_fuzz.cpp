@@ -39,7 +39,7 @@ struct DecodingOutput final : platform::SoundOutput {
     static constexpr std::int64_t MaxFrames = std::int64_t{1} << 18;
 
     int OutputDeviceCount() override { return 1; }
-    bool Play(const std::uint8_t* image, std::int64_t size) override {
+    bool Play(const std::uint8_t* image, std::int64_t size, const platform::SoundLabels&) override {
         platform::WaveDecoder decoder;
         if (!decoder.Open(image, size)) return false;
         const platform::DecodedFormat format = decoder.Format();

@@ -16,7 +16,7 @@ constexpr const char* ModuleName = "libp1sound.so";
 class NoSoundOutput final : public SoundOutput {
 public:
     int OutputDeviceCount() override { return 0; }
-    bool Play(const std::uint8_t*, std::int64_t) override { return false; }
+    bool Play(const std::uint8_t*, std::int64_t, const SoundLabels&) override { return false; }
     void Stop() override {}
 };
 

@@ -2,8 +2,15 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace platform {
+
+// How the desktop's sound mixer shows a sound while it plays. Both are only read during Play.
+struct SoundLabels {
+    std::string_view Application; // the program, by its title
+    std::string_view Stream;      // the sound, by the name of its file (any bytes)
+};
 
 class SoundOutput {
 public:
@@ -12,7 +19,7 @@ public:
     // Stops what is playing, then plays the image once from its first sample and returns at once.
     // The image is read in place while it plays: it must stay alive and unchanged until Stop (or
     // the next Play). False, and silent, when the image cannot be decoded or played.
-    virtual bool Play(const std::uint8_t* image, std::int64_t size) = 0;
+    virtual bool Play(const std::uint8_t* image, std::int64_t size, const SoundLabels& labels) = 0;
     // Ends the sound at once; nothing when nothing plays.
     virtual void Stop() = 0;
 

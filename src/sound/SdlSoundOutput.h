@@ -1,25 +1,31 @@
-// The sound service on SDL's audio output, decoding in SDL's audio callback. The device, once
-// opened, stays open while the sounds it plays share one format: a new sound then starts on the
-// next device period, and Stop leaves the device playing silence.
+// The sound service on SDL's audio output, decoding in SDL's audio callback. A device, once
+// opened, stays open while the sounds it plays share one format and one name: a new sound then
+// starts on the next device period. A while after the last sound ends or is stopped, the device
+// is closed and SDL's audio shut down, so that nothing of the sound side runs or wakes while the
+// player is idle and the sound server may suspend the card; the next play opens it again.
 #pragma once
 
 #include "SoundOutput.h"
-#include "WaveDecoder.h"
 
+#include <chrono>
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace platform {
 
 class SdlSoundOutput final : public SoundOutput {
 public:
-    // Audio is initialised on first use, not here.
-    SdlSoundOutput();
+    // Audio is initialised on first use, not here. The device is released releaseDelay after the
+    // last sound, so that a sound that soon follows starts at once.
+    explicit SdlSoundOutput(std::chrono::milliseconds releaseDelay = std::chrono::seconds(3));
     ~SdlSoundOutput();
     SdlSoundOutput(const SdlSoundOutput&) = delete;
     SdlSoundOutput& operator=(const SdlSoundOutput&) = delete;
 
     int OutputDeviceCount() override;
-    bool Play(const std::uint8_t* image, std::int64_t size) override;
+    bool Play(const std::uint8_t* image, std::int64_t size, const SoundLabels& labels) override;
     void Stop() override;
 
     // Frames of the current sound handed to the output so far (0 when none plays).
@@ -27,17 +33,13 @@ public:
     // Whether a sound is open that has not reached its end.
     bool Playing();
 
-    struct Voice;
+    struct State;
 
 private:
-    bool Initialise();
-    bool OpenDevice(const DecodedFormat& format);
-    void CloseDevice();
-
-    bool initialised_ = false;
-    std::uint32_t device_ = 0;
-    DecodedFormat deviceFormat_;
-    std::unique_ptr<Voice> voice_; // read by the audio callback, changed only under the device lock
+    std::unique_ptr<State> state_;
 };
+
+// The text as valid UTF-8: every byte that is not part of a well-formed sequence becomes U+FFFD.
+std::string ValidUtf8(std::string_view bytes);
 
 } // namespace platform

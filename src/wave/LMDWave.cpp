@@ -1,5 +1,7 @@
 #include "LMDWave.h"
 
+#include "Forms.h"
+#include "Paths.h"
 #include "Service.h"
 #include "SoundOutput.h"
 
@@ -18,6 +20,14 @@ constexpr CheckStep WaveCheck[] = {
     {4, "RIFF"}, {8, nullptr}, {12, "WAVE"}, {16, "fmt "}, {34, nullptr},
 };
 
+// The title of the application a component belongs to, through its owners; empty without one.
+std::string_view ApplicationTitle(const TComponent* component) {
+    for (; component; component = component->Owner())
+        if (const auto* application = dynamic_cast<const TApplication*>(component))
+            return application->Title();
+    return {};
+}
+
 } // namespace
 
 void CheckWave(const std::uint8_t* data, std::int64_t size, const std::string& name) {
@@ -29,34 +39,36 @@ void CheckWave(const std::uint8_t* data, std::int64_t size, const std::string& n
 }
 
 TLMDWaveComp::~TLMDWaveComp() {
-    Replace({});
+    Replace({}, {});
 }
 
 void TLMDWaveComp::LoadFromFile(const std::string& FileName) {
     TFileStream file(FileName); // closed when this returns, whatever happens
     const std::int64_t size = file.Size();
     if (size == 0) {
-        Replace({});
+        Replace({}, {});
         return;
     }
     TMemoryStream image;
     image.SetSize(size);
     file.ReadBuffer(image.Memory(), size);
     CheckWave(image.Memory(), image.Size(), FileName);
-    Replace(std::move(image));
+    Replace(std::move(image), FileName);
 }
 
 bool TLMDWaveComp::Play() {
     if (wave_.Empty() || Sound::Get().OutputDeviceCount() == 0) return false;
-    return Sound::Get().Play(wave_.Data(), wave_.Size());
+    return Sound::Get().Play(wave_.Data(), wave_.Size(), {ApplicationTitle(this), wave_.Name()});
 }
 
 void TLMDWaveComp::Stop() {
     Sound::Get().Stop();
 }
 
-void TLMDWaveComp::Replace(TMemoryStream image) {
+void TLMDWaveComp::Replace(TMemoryStream image, const std::string& fileName) {
+    std::string name = fileName.substr(fileName.rfind(platform::PathDelim) + 1);
     // The sound service may be reading the held image: stop it before the image goes.
     if (!wave_.Empty()) Stop();
     wave_.image_ = std::move(image);
+    wave_.name_ = std::move(name);
 }

@@ -27,10 +27,13 @@ public:
     bool Empty() const { return image_.Size() == 0; }
     const std::uint8_t* Data() const { return image_.Memory(); }
     std::int64_t Size() const { return image_.Size(); }
+    // The name of the file it came from, without its directory.
+    const std::string& Name() const { return name_; }
 
 private:
     friend class TLMDWaveComp;
     TMemoryStream image_;
+    std::string name_;
 };
 
 // Plays one wave image at a time through the system's sound service. The image stays alive and
@@ -45,12 +48,13 @@ public:
     // Reads the whole file and takes it when it passes the wave check; an empty file empties the
     // player. Any error leaves the held image, and a sound that is playing, as they were.
     void LoadFromFile(const std::string& FileName);
-    // Plays the held image in the background; false when nothing was started.
+    // Plays the held image in the background, shown in the desktop's mixer by the title of the
+    // application that owns the player and the file's name; false when nothing was started.
     bool Play();
     void Stop();
 
 private:
-    void Replace(TMemoryStream image);
+    void Replace(TMemoryStream image, const std::string& fileName);
 
     TLMDWave wave_;
 };

@@ -8,7 +8,8 @@ if [ -z "${E2E_OWN_BUS:-}" ]; then
 fi
 exec 2>&1
 work=$(realpath "$(mktemp -d)")
-trap 'kill ${pid:-} ${bus:-} ${xvfb:-} 2>/dev/null || true; rm -rf "$work"' EXIT
+# A test's own helper processes go in $others.
+trap 'kill ${pid:-} ${bus:-} ${xvfb:-} ${others:-} 2>/dev/null || true; rm -rf "$work"' EXIT
 trap 'exit 1' INT TERM
 
 fail() {

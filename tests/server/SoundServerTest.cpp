@@ -135,7 +135,8 @@ protected:
     void TearDown() override { alarm(0); }
 
     bool Play(const std::vector<std::uint8_t>& image) {
-        return out.Play(image.data(), static_cast<std::int64_t>(image.size()));
+        return out.Play(image.data(), static_cast<std::int64_t>(image.size()),
+                        {"Project1", "tone.wav"});
     }
     // Plays the image to its end and returns what reached the sink.
     Recorded PlayToTheEnd(const std::vector<std::uint8_t>& image) {

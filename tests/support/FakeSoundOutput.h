@@ -21,11 +21,15 @@ public:
     std::vector<std::uint8_t> playedFirst; // first bytes of the image last played
     const std::uint8_t* playing = nullptr; // the image being played, if any
     bool imageChangedWhilePlaying = false;
+    std::string application, stream; // the labels of the last play
 
     int OutputDeviceCount() override { return devices; }
-    bool Play(const std::uint8_t* image, std::int64_t size) override {
+    bool Play(const std::uint8_t* image, std::int64_t size,
+              const platform::SoundLabels& labels) override {
         Release();
         calls.push_back("play");
+        application = labels.Application;
+        stream = labels.Stream;
         if (!accepts) return false;
         playing = image;
         size_ = size;

@@ -3,18 +3,24 @@
 #include "WaveDecoder.h"
 #include "WaveWriter.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
+#include <random>
 #include <stdlib.h>
 #include <thread>
 
 namespace {
 
 using platform::SdlSoundOutput;
+using namespace std::chrono_literals;
 
 // Waits for a condition, giving up after a while so that a fault fails instead of hanging.
 template <typename F> bool Eventually(F condition) {
@@ -25,8 +31,9 @@ template <typename F> bool Eventually(F condition) {
     return false;
 }
 
-bool Play(SdlSoundOutput& out, const std::vector<std::uint8_t>& image) {
-    return out.Play(image.data(), static_cast<std::int64_t>(image.size()));
+bool Play(SdlSoundOutput& out, const std::vector<std::uint8_t>& image,
+          const platform::SoundLabels& labels = {}) {
+    return out.Play(image.data(), static_cast<std::int64_t>(image.size()), labels);
 }
 
 std::vector<std::uint8_t> Tone(double seconds, std::uint16_t channels = 2) {
@@ -51,6 +58,51 @@ bool StartOf(const std::vector<std::uint8_t>& bytes, const std::vector<std::uint
     return bytes.size() <= whole.size() && std::equal(bytes.begin(), bytes.end(), whole.begin());
 }
 
+// The names of this process's threads.
+std::vector<std::string> ThreadNames() {
+    std::vector<std::string> names;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        names.push_back(name);
+    }
+    return names;
+}
+
+// Context switches of the thread with that name so far; -1 when there is none.
+long Wakeups(const std::string& thread) {
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name != thread) continue;
+        std::ifstream status(task.path() / "status");
+        long switches = 0;
+        for (std::string line; std::getline(status, line);)
+            if (line.find("ctxt_switches:") != std::string::npos)
+                switches += std::stol(line.substr(line.find(':') + 1));
+        return switches;
+    }
+    return -1;
+}
+
+bool FileIsOpen(const std::string& path) {
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (std::filesystem::read_symlink(fd.path(), error) == path) return true;
+    }
+    return false;
+}
+
+// Whether anything of SDL's audio is up: the subsystem, or a device's thread.
+bool AudioHeld() {
+    if (SDL_WasInit(SDL_INIT_AUDIO) != 0) return true;
+    const auto names = ThreadNames();
+    return std::any_of(names.begin(), names.end(),
+                       [](const std::string& name) { return name.rfind("SDLAudio", 0) == 0; });
+}
+
 // SDL's disk driver: writes exactly what is fed to the device into a file, in real time.
 class DiskOutput : public testing::Test {
 protected:
@@ -66,8 +118,17 @@ protected:
     // Closes the device, which completes the file, and returns what reached it.
     std::vector<std::uint8_t> Written() {
         out.reset();
+        return FileBytes();
+    }
+    std::vector<std::uint8_t> FileBytes() {
         std::ifstream in(file, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
+    }
+    // Waits until the output has let the device and SDL's audio go. Asking the output last
+    // orders its release before whatever the test does next (for the thread sanitizer).
+    void ExpectReleased() {
+        EXPECT_TRUE(
+            Eventually([&] { return !AudioHeld() && !FileIsOpen(file) && !out->Playing(); }));
     }
     // Plays to the end and returns what reached the device.
     std::vector<std::uint8_t> PlayToTheEnd(const std::vector<std::uint8_t>& image) {
@@ -128,6 +189,175 @@ TEST_F(DiskOutput, StopEndsTheSoundAtOnce) {
     const auto written = Sound(Written());
     EXPECT_LT(written.size(), Pcm(wave).size() / 10);
     EXPECT_TRUE(StartOf(written, Sound(Pcm(wave))));
+}
+
+TEST_F(DiskOutput, TheDeviceIsReleasedAfterTheSoundAndOpenedAgainForTheNext) {
+    out.emplace(50ms);
+    const auto first = Tone(0.1);
+    const auto second = wavetest::MakeWave(
+        {1, 1, 22050, 16}, wavetest::Pcm16Bytes(wavetest::SineTone(660, 0.1, 22050, 1)));
+    for (const auto& wave : {first, second, first}) {
+        SCOPED_TRACE(wave.size());
+        ASSERT_TRUE(Play(*out, wave));
+        EXPECT_TRUE(Eventually([&] { return !out->Playing(); }));
+        ExpectReleased();
+        // Each sound went whole to a device of its own (opening the disk device empties it).
+        EXPECT_EQ(Sound(FileBytes()), Sound(Pcm(wave)));
+    }
+}
+
+TEST_F(DiskOutput, ASoundPlayedWhileTheDeviceIsReleasedPlaysWhole) {
+    // No delay: the release begins as the first sound ends, and the next play meets it at
+    // some point on its way (the close waits for the audio thread for a few periods).
+    const auto first = Tone(0.05);
+    const auto next = wavetest::MakeWave(
+        {1, 2, 44100, 16}, wavetest::Pcm16Bytes(wavetest::SineTone(660, 0.1, 44100, 2)));
+    for (const auto after : {0ms, 2ms, 10ms, 30ms, 60ms}) {
+        SCOPED_TRACE(after.count());
+        out.emplace(0ms);
+        ASSERT_TRUE(Play(*out, first, {"Project1", "first.wav"}));
+        ASSERT_TRUE(Eventually([&] { return !out->Playing(); }));
+        std::this_thread::sleep_for(after);
+        ASSERT_TRUE(Play(*out, next, {"Project1", "next.wav"}));
+        EXPECT_TRUE(Eventually([&] { return !out->Playing(); }));
+        ExpectReleased();
+        EXPECT_EQ(Sound(FileBytes()), Sound(Pcm(next)));
+    }
+}
+
+TEST_F(DiskOutput, StopAndADeviceCountAloneReleaseTooAfterTheDelay) {
+    const auto wave = Tone(30);
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"stopped",
+         [&] {
+             PlayAndWaitForTheStart(wave);
+             out->Stop();
+         }},
+        {"device count", [&] { EXPECT_GE(out->OutputDeviceCount(), 1); }},
+    };
+    for (const auto& [name, action] : cases) {
+        SCOPED_TRACE(name);
+        out.emplace(50ms);
+        action();
+        ExpectReleased();
+        EXPECT_LT(Sound(FileBytes()).size(), Pcm(wave).size() / 10);
+    }
+}
+
+TEST_F(DiskOutput, APlayingSoundKeepsTheDeviceHowEverShortTheDelay) {
+    out.emplace(1ms);
+    const auto wave = Tone(0.5);
+    ASSERT_TRUE(Play(*out, wave));
+    bool heldThroughout = true;
+    while (out->Playing()) {
+        heldThroughout = heldThroughout && AudioHeld() && FileIsOpen(file);
+        std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_TRUE(heldThroughout);
+    ExpectReleased();
+    EXPECT_EQ(Sound(FileBytes()), Sound(Pcm(wave)));
+}
+
+TEST_F(DiskOutput, ASoundWithinTheDelayPlaysOnTheDeviceStillOpen) {
+    out.emplace(10s);
+    const auto wave = Tone(0.05);
+    const platform::SoundLabels labels{"Project1", "tone.wav"};
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(Play(*out, wave, labels));
+        EXPECT_TRUE(Eventually([&] { return !out->Playing(); }));
+    }
+    EXPECT_TRUE(AudioHeld());
+    const auto written = Written();
+    const auto once = Sound(Pcm(wave));
+    ASSERT_GT(written.size(), 2 * once.size());
+    EXPECT_TRUE(std::search(written.begin(), written.end(), once.begin(), once.end()) <
+                std::find_end(written.begin(), written.end(), once.begin(), once.end()));
+}
+
+TEST_F(DiskOutput, AnotherFileOpensTheDeviceUnderItsNameAndTheProgramsTitle) {
+    const auto wave = Tone(30);
+    const auto other = Tone(0.05);
+    PlayAndWaitForTheStart(wave);
+    ASSERT_TRUE(Play(*out, other, {"Project1", "caf\xE9 \xF0\x9F\x8E\xB5.wav"}));
+    EXPECT_STREQ(SDL_GetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME), "Project1");
+    EXPECT_STREQ(SDL_GetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME),
+                 "caf\xEF\xBF\xBD \xF0\x9F\x8E\xB5.wav");
+    EXPECT_STREQ(getenv("PULSE_PROP_application.icon_name"), "project1");
+    EXPECT_TRUE(Eventually([&] { return !out->Playing(); }));
+    // The device was opened anew for the new name: it holds the new sound alone.
+    EXPECT_EQ(Sound(Written()), Sound(Pcm(other)));
+}
+
+TEST(SoundOutput, StreamNamesAreValidUtf8) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"plain.wav", "plain.wav"},
+        {"\xD0\x9C\xD1\x83\xD0\xB7\xD1\x8B\xD0\xBA\xD0\xB0.wav",
+         "\xD0\x9C\xD1\x83\xD0\xB7\xD1\x8B\xD0\xBA\xD0\xB0.wav"},
+        {"\xE2\x82\xAC \xF4\x8F\xBF\xBF", "\xE2\x82\xAC \xF4\x8F\xBF\xBF"},
+        {"caf\xE9.wav", "caf\xEF\xBF\xBD.wav"},                   // Latin-1
+        {"\x80x\xBF", "\xEF\xBF\xBDx\xEF\xBF\xBD"},               // stray continuations
+        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                 // overlong "/"
+        {"\xE0\x80\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}, // overlong, 3 bytes
+        {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}, // surrogate
+        {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}, // past U+10FFFF
+        {"a\xE2\x82", "a\xEF\xBF\xBD\xEF\xBF\xBD"},                               // cut at the end
+        {"\xFF\xFE", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"", ""},
+    };
+    for (const auto& [bytes, text] : cases)
+        EXPECT_EQ(platform::ValidUtf8(bytes), text) << bytes;
+}
+
+// Plays, stops and device counts at random moments around the release, with sounds of two
+// formats and names, so that the release and the replacement of devices meet the calls.
+TEST(SoundOutput, CallsAroundTheReleaseKeepTheServiceWorking) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const std::vector<std::uint8_t> waves[] = {
+        wavetest::MakeWave({1, 1, 8000, 16},
+                           wavetest::Pcm16Bytes(wavetest::SineTone(440, 0.01, 8000, 1))),
+        wavetest::MakeWave({1, 2, 8000, 16},
+                           wavetest::Pcm16Bytes(wavetest::SineTone(440, 0.01, 8000, 2))),
+    };
+    const std::string names[] = {"a.wav", "b.wav"};
+    const auto tone = Tone(0.2); // the images outlive the outputs that read them
+    std::mt19937 random(8);
+    for (const auto delay : {0ms, 2ms, 15ms}) {
+        SCOPED_TRACE(delay.count());
+        SdlSoundOutput out(delay);
+        for (int i = 0; i < 40; ++i) {
+            switch (random() % 4) {
+            case 0:
+                out.Stop();
+                break;
+            case 1:
+                EXPECT_GE(out.OutputDeviceCount(), 1);
+                break;
+            default:
+                EXPECT_TRUE(Play(out, waves[random() % 2], {"Project1", names[random() % 2]}));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(random() % 30));
+        }
+        // It still plays, and lets go afterwards.
+        ASSERT_TRUE(Play(out, tone));
+        EXPECT_TRUE(Eventually([&] { return out.FramesDelivered() > 0; }));
+        EXPECT_TRUE(Eventually([&] { return !AudioHeld() && !out.Playing(); }));
+    }
+}
+
+TEST(SoundOutput, OnceReleasedNothingOfTheSoundSideRunsOrWakes) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const auto before = ThreadNames().size();
+    const auto tone = Tone(0.05);
+    SdlSoundOutput out(20ms);
+    ASSERT_TRUE(Play(out, tone));
+    EXPECT_TRUE(Eventually([&] { return !out.Playing(); }));
+    ASSERT_TRUE(Eventually([&] { return !AudioHeld(); }));
+    // Only the thread that waits for the next sound is left, asleep.
+    EXPECT_EQ(ThreadNames().size(), before + 1);
+    const long wakeups = Wakeups("p1-sound-idle");
+    ASSERT_GE(wakeups, 0);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(Wakeups("p1-sound-idle"), wakeups);
 }
 
 TEST(SoundOutput, ASoundOfAnotherFormatReplacesThePlayingOne) {

@@ -167,7 +167,7 @@ TEST(WaveDecoderDeathTest, NoImageHoldsTheCallerUp) {
             for (const auto& image : images) {
                 std::fprintf(stderr, "%s\n", image.Name.c_str());
                 alarm(5);
-                out.Play(image.Bytes.data(), static_cast<std::int64_t>(image.Bytes.size()));
+                out.Play(image.Bytes.data(), static_cast<std::int64_t>(image.Bytes.size()), {});
                 Decoded(image.Bytes);
                 out.Stop();
             }

@@ -1,4 +1,5 @@
 #include "FakeSoundOutput.h"
+#include "HeadlessForm.h"
 #include "LMDWave.h"
 #include "ScratchDir.h"
 #include "Service.h"
@@ -177,6 +178,36 @@ TEST_F(Load, DestructionStopsTheSoundBeforeFreeingTheImage) {
     }
     EXPECT_EQ(sound.calls, (std::vector<std::string>{"play", "stop"}));
     EXPECT_FALSE(sound.imageChangedWhilePlaying);
+}
+
+TEST_F(Load, PlayNamesTheSoundByItsFileAndTheProgramByItsTitle) {
+    headless::RecordingHost host;
+    TApplication application(host, "/usr/bin/Project1.bin");
+    auto* owner = new TComponent(&application);
+    auto* owned = new TLMDWaveComp(owner);
+    const char* cwd = getenv("PWD");
+    ASSERT_EQ(chdir(dir.Path().c_str()), 0);
+    const std::pair<std::string, std::string> loads[] = {
+        {dir / "old.wav", "old.wav"},
+        {"new.wav", "new.wav"},
+        {"./text.wav", "new.wav"}, // refused: the held file and its name stay
+        {"../" + dir.Path().filename().string() + "/old.wav", "old.wav"},
+    };
+    for (const auto& [file, name] : loads) {
+        SCOPED_TRACE(file);
+        try {
+            owned->LoadFromFile(file);
+        } catch (const EInvalidWave&) {
+        }
+        ASSERT_TRUE(owned->Play());
+        EXPECT_EQ(sound.stream, name);
+        EXPECT_EQ(sound.application, "Project1");
+    }
+    if (cwd) (void)chdir(cwd);
+    player.LoadFromFile(dir / "new.wav");
+    ASSERT_TRUE(player.Play());
+    EXPECT_EQ(sound.stream, "new.wav");
+    EXPECT_EQ(sound.application, ""); // a player of no application
 }
 
 TEST_F(Load, FilesOf2GiBAndMoreLoadWhole) {
