@@ -28,4 +28,4 @@ llvm-profdata-14 merge -sparse "$profiles"/*.profraw -o "$build/corpus.profdata"
 source=$(dirname "$sndfile")/src
 llvm-cov-14 report "$build/libp1sound.so" -instr-profile="$build/corpus.profdata" \
     "$source"/libsndfile-*/src >"$build/coverage.txt"
-grep -E '^Filename|/(wav|wavlike)\.c ' "$build/coverage.txt" | sed 's|^.*/src/||'
+grep -E '^Filename|(^|/)(wav|wavlike)\.c ' "$build/coverage.txt"
