@@ -8,10 +8,28 @@
 #include <QScreen>
 #include <cmath>
 #include <cstdlib>
+#include <stdexcept>
+#include <string_view>
+#include <xcb/xcb.h>
 
 namespace qtui {
 
 namespace {
+
+// The window draws on X11: directly, or in a Wayland session through its X server. Qt is told so
+// unless it was given a platform by hand (the tests' offscreen one). A display that cannot be
+// opened is reported here, before Qt would abort on it.
+void RequireDisplay() {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform && *platform && std::string_view(platform) != "xcb") return;
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) throw std::runtime_error("cannot open display: DISPLAY is not set");
+    xcb_connection_t* connection = xcb_connect(display, nullptr);
+    const bool opened = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    if (!opened) throw std::runtime_error("cannot open display \"" + std::string(display) + "\"");
+}
 
 // The form scales itself by its own rule, so Qt must not scale as well.
 std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv) {
@@ -27,6 +45,7 @@ std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv) {
 
 QtHost::QtHost(const char* programName) : programName_(programName ? programName : "") {
     argv_[0] = programName_.data();
+    RequireDisplay();
     qapp_ = MakeApplication(argc_, argv_);
 }
 

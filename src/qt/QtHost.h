@@ -16,7 +16,8 @@ class FormWindow;
 
 class QtHost final : public TApplicationHost {
 public:
-    // The program reads no command line: Qt is given the program's name alone.
+    // The program reads no command line: Qt is given the program's name alone. Raises
+    // std::runtime_error when the display cannot be opened.
     explicit QtHost(const char* programName);
     ~QtHost() override;
 
