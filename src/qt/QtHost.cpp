@@ -1,5 +1,6 @@
 #include "QtHost.h"
 
+#include "ControlViews.h"
 #include "FormWindow.h"
 #include "ProgramIcon.h"
 
@@ -89,7 +90,7 @@ void QtHost::Run(TForm& mainForm) {
 std::unique_ptr<QMessageBox> MakeErrorBox(const std::string& caption, const std::string& text,
                                           QWidget* parent) {
     auto box = std::make_unique<QMessageBox>(QMessageBox::Critical, QString::fromStdString(caption),
-                                             QString::fromStdString(text), QMessageBox::Ok, parent);
+                                             DisplayText(text), QMessageBox::Ok, parent);
     // Messages hold file names, which are shown as they are, never as markup.
     box->setTextFormat(Qt::PlainText);
     box->setWindowModality(Qt::ApplicationModal);
