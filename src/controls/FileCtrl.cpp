@@ -125,6 +125,8 @@ void TDirectoryListBox::ReadDirectories() {
 }
 
 std::string TDirectoryListBox::EntryPath(int index) const {
+    // The root entry opens the root also when the system could not tell the chosen directory.
+    if (index == 0) return std::string(1, platform::PathDelim);
     const int chosen = static_cast<int>(pathNames_.size());
     if (index == chosen) return directory_;
     if (index < chosen) {

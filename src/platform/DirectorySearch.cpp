@@ -1,9 +1,12 @@
 #include "DirectorySearch.h"
 
+#include "LongPath.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -11,7 +14,11 @@ namespace {
 
 class DirectoryHandle {
 public:
-    explicit DirectoryHandle(const std::string& path) : dir_(::opendir(path.c_str())) {}
+    // Through a handle, so that a directory of any depth is read.
+    explicit DirectoryHandle(const std::string& path) {
+        const int fd = OpenPath(path, O_RDONLY | O_DIRECTORY);
+        if (fd >= 0 && !(dir_ = ::fdopendir(fd))) ::close(fd);
+    }
     ~DirectoryHandle() {
         if (dir_) ::closedir(dir_);
     }
@@ -20,7 +27,7 @@ public:
     DIR* get() const { return dir_; }
 
 private:
-    DIR* dir_;
+    DIR* dir_ = nullptr;
 };
 
 // The kind of an entry; the entry's type from the directory tells most entries apart, so only

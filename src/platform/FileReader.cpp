@@ -1,5 +1,7 @@
 #include "FileReader.h"
 
+#include "LongPath.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,10 +15,7 @@ class PosixFileReader final : public FileReader {
 public:
     Handle Open(const std::string& name) override {
         // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below anyway.
-        int fd;
-        do
-            fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-        while (fd < 0 && errno == EINTR);
+        const int fd = OpenPath(name, O_RDONLY | O_NOCTTY | O_NONBLOCK);
         if (fd < 0) return NoFile;
         struct stat st;
         if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
