@@ -4,11 +4,12 @@ set -euo pipefail
 
 packages=(
     cmake g++ make pkg-config
-    qt6-base-dev qt6-qpa-plugins libsdl2-dev libsndfile1-dev libx11-dev libxcb1-dev
+    qt6-base-dev qt6-qpa-plugins libsdl2-dev libsndfile1-dev libx11-dev libxcb1-dev libxfixes-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang-14 libclang-rt-14-dev
     xvfb xdotool x11-utils imagemagick fonts-liberation openbox
     dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0
+    fuse3 python3-fusepy
 )
 
 missing=()

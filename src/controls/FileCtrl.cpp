@@ -5,13 +5,12 @@
 #include "Paths.h"
 #include "Service.h"
 #include "TextCase.h"
-#include "Waiting.h"
 
 #include <algorithm>
 
-// Every question to the file system is asked through platform::Waited: a slow or hung one must
-// not freeze the window. Each reading is waited for before the control's entries change, so a
-// window drawn meanwhile shows the entries as they were.
+// A question to the file system may wait long (platform::WaitFor keeps a window alive meanwhile):
+// each reading is asked before the control's entries change, so a window drawn during the wait
+// shows the entries as they were.
 
 namespace {
 
@@ -20,22 +19,20 @@ platform::CurrentDirectory& Cwd() {
 }
 
 bool ChangeCwd(const std::string& path) {
-    return platform::Waited([&] { return Cwd().Change(path); });
+    return Cwd().Change(path);
 }
 
 std::string GetCwd() {
-    return platform::Waited([] { return Cwd().Get(); });
+    return Cwd().Get();
 }
 
 platform::PathVolume VolumeOf(const std::string& path) {
-    return platform::Waited([&] { return platform::VolumeOfPath(path); });
+    return platform::VolumeOfPath(path);
 }
 
 std::vector<std::string> FindSorted(const std::string& directory, const std::string& pattern,
                                     platform::EntryKind kind) {
-    auto names = platform::Waited([&] {
-        return platform::Service<platform::DirectorySearch>::Get().Find(directory, pattern, kind);
-    });
+    auto names = platform::Service<platform::DirectorySearch>::Get().Find(directory, pattern, kind);
     std::sort(names.begin(), names.end(), TextLess);
     return names;
 }
@@ -188,7 +185,7 @@ TDriveComboBox::TDriveComboBox(TComponent* AOwner)
 void TDriveComboBox::CreateWnd() {
     std::vector<std::string> texts;
     roots_.clear();
-    for (const auto& volume : platform::Waited(platform::ListVolumes)) {
+    for (const auto& volume : platform::ListVolumes()) {
         roots_.push_back(volume.Root);
         texts.push_back(VolumeEntryText(volume));
     }

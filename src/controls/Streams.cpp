@@ -3,32 +3,27 @@
 #include "ImageMemory.h"
 #include "Service.h"
 #include "SysUtils.h"
-#include "Waiting.h"
 
 #include <utility>
 
-// The file's open, size, read and close may each wait long on a slow or hung file system: they
-// run through platform::Waited.
 TFileStream::TFileStream(const std::string& FileName)
-    : files_(platform::Service<platform::FileReader>::Get()),
-      handle_(platform::Waited([&] { return files_.Open(FileName); })) {
+    : files_(platform::Service<platform::FileReader>::Get()), handle_(files_.Open(FileName)) {
     if (handle_ == platform::FileReader::NoFile)
         throw EFOpenError(Format(SFOpenError, FileName.c_str()));
 }
 
 TFileStream::~TFileStream() {
-    platform::Waited([this] { files_.Close(handle_); });
+    files_.Close(handle_);
 }
 
 std::int64_t TFileStream::Size() {
-    const std::int64_t size = platform::Waited([this] { return files_.Size(handle_); });
+    const std::int64_t size = files_.Size(handle_);
     if (size < 0) throw EReadError(SReadError);
     return size;
 }
 
 void TFileStream::ReadBuffer(void* Buffer, std::int64_t Count) {
-    const std::int64_t read = platform::Waited([&] { return files_.Read(handle_, Buffer, Count); });
-    if (read != Count) throw EReadError(SReadError);
+    if (files_.Read(handle_, Buffer, Count) != Count) throw EReadError(SReadError);
 }
 
 TMemoryStream::~TMemoryStream() {

@@ -1,6 +1,7 @@
 #include "CurrentDirectory.h"
 
 #include "LongPath.h"
+#include "Waiting.h"
 
 #include <cerrno>
 #include <climits>
@@ -8,6 +9,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <string_view>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace platform {
@@ -16,12 +18,13 @@ namespace {
 
 class PosixCurrentDirectory final : public CurrentDirectory {
 public:
+    // The change looks the path up, which may wait on the file system.
     bool Change(const std::string& path) override {
-        if (path.size() < PATH_MAX) return ::chdir(path.c_str()) == 0;
+        if (path.size() < PATH_MAX) return WaitFor(SYS_chdir, Arg(path.c_str())) == 0;
         const int directory = OpenPath(path, O_PATH | O_DIRECTORY);
         if (directory < 0) return false;
-        const bool changed = ::fchdir(directory) == 0;
-        ::close(directory);
+        const bool changed = WaitFor(SYS_fchdir, directory) == 0;
+        WaitFor(SYS_close, directory);
         return changed;
     }
 

@@ -1,16 +1,19 @@
 #include "FileReader.h"
 
 #include "LongPath.h"
+#include "Waiting.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace platform {
 
 namespace {
 
+// Each system call through WaitFor: on a slow or lost file system any of them may wait long.
 class PosixFileReader final : public FileReader {
 public:
     Handle Open(const std::string& name) override {
@@ -18,8 +21,8 @@ public:
         const int fd = OpenPath(name, O_RDONLY | O_NOCTTY | O_NONBLOCK);
         if (fd < 0) return NoFile;
         struct stat st;
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            ::close(fd);
+        if (WaitFor(SYS_fstat, fd, Arg(&st)) != 0 || !S_ISREG(st.st_mode)) {
+            Close(fd);
             return NoFile;
         }
         return fd;
@@ -27,7 +30,7 @@ public:
 
     std::int64_t Size(Handle file) override {
         struct stat st;
-        if (::fstat(file, &st) != 0) return -1;
+        if (WaitFor(SYS_fstat, file, Arg(&st)) != 0) return -1;
         return st.st_size;
     }
 
@@ -36,7 +39,7 @@ public:
         auto* at = static_cast<char*>(buffer);
         std::int64_t done = 0;
         while (done < count) {
-            const ssize_t n = ::read(file, at + done, static_cast<std::size_t>(count - done));
+            const long n = WaitFor(SYS_read, file, Arg(at + done), count - done);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) break;
             done += n;
@@ -44,7 +47,7 @@ public:
         return done;
     }
 
-    void Close(Handle file) override { ::close(file); }
+    void Close(Handle file) override { WaitFor(SYS_close, file); }
 };
 
 } // namespace

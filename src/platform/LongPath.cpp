@@ -1,8 +1,11 @@
 #include "LongPath.h"
 
+#include "Waiting.h"
+
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace platform {
@@ -10,11 +13,15 @@ namespace platform {
 namespace {
 
 int OpenAt(int directory, const char* path, int flags) {
-    int fd;
+    long fd;
     do
-        fd = ::openat(directory, path, flags | O_CLOEXEC, 0);
+        fd = WaitFor(SYS_openat, directory, Arg(path), flags | O_CLOEXEC, 0);
     while (fd < 0 && errno == EINTR);
-    return fd;
+    return static_cast<int>(fd);
+}
+
+void Close(int fd) {
+    WaitFor(SYS_close, fd);
 }
 
 } // namespace
@@ -28,14 +35,14 @@ int OpenPath(const std::string& path, int flags) {
     while (path.size() - start >= PATH_MAX) {
         const std::size_t end = path.rfind('/', start + PATH_MAX - 1);
         if (end == std::string::npos || end < start) { // one name longer than a whole path
-            if (directory != AT_FDCWD) ::close(directory);
+            if (directory != AT_FDCWD) Close(directory);
             errno = ENAMETOOLONG;
             return -1;
         }
         const std::string piece = end == start ? "/" : path.substr(start, end - start);
         const int next = OpenAt(directory, piece.c_str(), O_PATH | O_DIRECTORY);
         const int error = errno;
-        if (directory != AT_FDCWD) ::close(directory);
+        if (directory != AT_FDCWD) Close(directory);
         if (next < 0) {
             errno = error;
             return -1;
@@ -47,7 +54,7 @@ int OpenPath(const std::string& path, int flags) {
     }
     const int fd = OpenAt(directory, start < path.size() ? path.c_str() + start : ".", flags);
     const int error = errno;
-    if (directory != AT_FDCWD) ::close(directory);
+    if (directory != AT_FDCWD) Close(directory);
     errno = error;
     return fd;
 }

@@ -6,7 +6,8 @@
 
 namespace platform {
 
-// open(2) of path with flags (O_CLOEXEC always added); a descriptor, or -1 with errno set.
+// open(2) of path with flags (O_CLOEXEC always added), through platform::WaitFor; a descriptor,
+// or -1 with errno set.
 int OpenPath(const std::string& path, int flags);
 
 } // namespace platform

@@ -1,64 +1,62 @@
-// Waiting for the system: a call that may take long (a file system that is slow or does not
-// answer at all) runs through here, so that a window can stay drawn and closable meanwhile.
+// Waiting for the system: every system call that may block on a file system (one that is slow,
+// or a server that went away and never answers) is made through here, so that a window can stay
+// drawn and closable while it waits.
 #pragma once
 
-#include "Service.h"
-
-#include <chrono>
-#include <exception>
-#include <functional>
-#include <memory>
-#include <optional>
-#include <type_traits>
-#include <utility>
+#include <cstdint>
 
 namespace platform {
 
+// One system call: its number and arguments.
+struct SystemCall {
+    long Number = 0;
+    long Arguments[6] = {};
+};
+
 class Waiting {
 public:
-    // Runs the call right where it is asked for (no window to keep alive).
+    // Makes the call right here, on the calling thread (no window to keep alive).
     static Waiting& Default();
     virtual ~Waiting() = default;
 
-    // Runs call and returns once it has ended, raising what it raised.
-    virtual void Run(const std::function<void()>& call) = 0;
+    // Makes the call and returns once it has ended: what the kernel returned, a negative error
+    // number on failure.
+    virtual long Make(const SystemCall& call) = 0;
 };
 
-// Runs call through the waiting in use and gives its result.
-template <typename Call> auto Waited(Call&& call) {
-    using Result = std::invoke_result_t<Call&>;
-    Waiting& waiting = Service<Waiting>::Get();
-    if constexpr (std::is_void_v<Result>) {
-        waiting.Run(call);
-    } else {
-        std::optional<Result> result;
-        waiting.Run([&] { result.emplace(call()); });
-        return std::move(*result);
-    }
+// A system call through the waiting in use, as the C library's wrappers report it: the result,
+// or -1 with errno set.
+long WaitFor(long number, long a = 0, long b = 0, long c = 0, long d = 0, long e = 0, long f = 0);
+
+// A pointer as a system call's argument.
+inline long Arg(const void* pointer) {
+    return reinterpret_cast<long>(pointer);
 }
 
-// A call run on a thread of its own while its caller does something else. The thread is never
-// joined: a call that never ends (a read from a server that went away) is left behind, and the
-// process may end while it hangs. The object waits for the call to end before it goes, since the
-// call may use what the caller holds.
-class BackgroundCall {
+// Makes system calls on a process of its own that shares this one's memory, open files and
+// current directory but not its exit: a call that never ends keeps only that process, and this
+// one can still end at once. The worker makes nothing but the system calls it is given.
+class SystemWorker {
 public:
-    // Starts call; ended, if given, runs on the call's thread once the call has ended, before
-    // Ended() turns true.
-    explicit BackgroundCall(std::function<void()> call, std::function<void()> ended = {});
-    ~BackgroundCall();
-    BackgroundCall(const BackgroundCall&) = delete;
-    BackgroundCall& operator=(const BackgroundCall&) = delete;
-
+    // False when the worker cannot be had (another architecture, no memory, no process).
+    bool Start();
+    bool Started() const { return stack_ != nullptr; }
+    // Hands the call to the worker; one at a time.
+    void Begin(const SystemCall& call);
+    // Whether the call handed over has ended; its result once it has.
     bool Ended() const;
-    // True once the call has ended, false when timeout passed first.
-    bool WaitFor(std::chrono::milliseconds timeout);
-    // After the call ended: raises what it raised.
-    void Result();
+    long Result();
+    // Turns readable when a call has ended: for a window system's loop, which then checks
+    // Ended() and calls Drain() when it is not (a late signal of the call before).
+    int EndedDescriptor() const { return ended_; }
+    void Drain();
+
+    struct Shared;
 
 private:
-    struct State;
-    std::shared_ptr<State> state_;
+    Shared* shared_ = nullptr;
+    void* stack_ = nullptr;
+    int ended_ = -1;
 };
 
 } // namespace platform

@@ -3,6 +3,7 @@
 #include "ControlViews.h"
 #include "FormWindow.h"
 #include "ProgramIcon.h"
+#include "WindowWaiting.h"
 
 #include <QFontMetrics>
 #include <QMessageBox>
@@ -48,9 +49,12 @@ QtHost::QtHost(const char* programName) : programName_(programName ? programName
     argv_[0] = programName_.data();
     RequireDisplay();
     qapp_ = MakeApplication(argc_, argv_);
+    waiting_ = std::make_unique<WindowWaiting>();
 }
 
-QtHost::~QtHost() = default;
+QtHost::~QtHost() {
+    waiting_.reset();
+}
 
 void QtHost::Attach(TApplication& application) {
     application_ = &application;

@@ -13,6 +13,7 @@ class QWidget;
 namespace qtui {
 
 class FormWindow;
+class WindowWaiting;
 
 class QtHost final : public TApplicationHost {
 public:
@@ -36,6 +37,7 @@ private:
     int argc_ = 1;
     char* argv_[2] = {};
     std::unique_ptr<QApplication> qapp_;
+    std::unique_ptr<WindowWaiting> waiting_;
     TApplication* application_ = nullptr;
 };
 

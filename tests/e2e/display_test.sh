@@ -13,7 +13,7 @@ caption="Мой музыкальный проигрователь"
 # NAME=VALUE... for the environment, then the line expected on stderr.
 refused() {
     local expected=${*: -1} status=0
-    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "${@:1:$#-1}" "$player" \
+    timeout 20 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "${@:1:$#-1}" "$player" \
         >"$work/out" 2>"$work/err" </dev/null || status=$?
     [ "$status" -eq 1 ] || fail "exit status $status with ${*:1:$#-1}: $(cat "$work/err")"
     [ "$(cat "$work/err")" = "$expected" ] ||
@@ -22,7 +22,10 @@ refused() {
 }
 cd "$work"
 refused LANG=C "Project1: cannot open display: DISPLAY is not set"
-refused DISPLAY=:7 "Project1: cannot open display \":7\""
+# A display number no server has.
+free=7
+while [ -e "/tmp/.X11-unix/X$free" ] || [ -e "/tmp/.X$free-lock" ]; do free=$((free + 1)); done
+refused DISPLAY=":$free" "Project1: cannot open display \":$free\""
 refused DISPLAY=nowhere.invalid/unix:3 "Project1: cannot open display \"nowhere.invalid/unix:3\""
 # A Wayland session without an X server behind it.
 refused XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=wayland-0 "Project1: cannot open display: DISPLAY is not set"
