@@ -56,6 +56,8 @@ TEST(WaitingForTheDisk, EverySystemCallWaitsAndAWindowDrawnMeanwhileSeesWholeRea
         wait.calls.clear();
         run();
         const Drawn after = Draw();
+        // A look-up of a mount point may come too, where the tree lies on a volume of its own.
+        wait.calls.erase(SYS_newfstatat);
         EXPECT_EQ(wait.calls, expected);
         for (const Drawn& seen : wait.seen) {
             EXPECT_TRUE(seen.dirs == before.dirs || seen.dirs == after.dirs);
