@@ -51,8 +51,14 @@ titles() {
     env -u QT_QPA_PLATFORM LANG="$locale" LC_ALL="$locale" DISPLAY="$display" "$@" "$player" \
         >"$work/player.log" 2>&1 &
     pid=$!
-    win=$(DISPLAY=$display timeout 20 xdotool search --sync --onlyvisible --name "^$caption\$" | head -n 1) ||
-        fail "no window found by its name under $locale: $(cat "$work/player.log")"
+    # Windows come and go while the program starts, which a search may trip over: it is repeated.
+    win=
+    for _ in $(seq 200); do
+        win=$(DISPLAY=$display xdotool search --onlyvisible --name "^$caption\$" 2>/dev/null | head -n 1) || true
+        [ -n "$win" ] && break
+        sleep 0.1
+    done
+    [ -n "$win" ] || fail "no window found by its name under $locale: $(cat "$work/player.log")"
     props=$(DISPLAY=$display LANG=C.UTF-8 xprop -id "$win" WM_NAME WM_ICON_NAME _NET_WM_NAME _NET_WM_ICON_NAME)
     for property in WM_NAME WM_ICON_NAME _NET_WM_NAME _NET_WM_ICON_NAME; do
         grep -qx "$property(UTF8_STRING) = \"$caption\"" <<<"$props" ||

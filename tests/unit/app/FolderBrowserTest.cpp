@@ -477,6 +477,7 @@ TEST_F(FolderBrowser, StartedInARemovedFolderEveryEntryOpensAndTheSelectorShowsI
         ASSERT_EQ(::chdir(gone.c_str()), 0);
         ASSERT_EQ(::rmdir(gone.c_str()), 0);
         changes = 0;
+        edit.reset(); // it watched the window of the round before
         StartIn(".");
         EXPECT_EQ(Dirs().Directory(), gone);
         std::vector<std::string> expected = {"/"};
