@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <csignal>
 #include <linux/futex.h>
+#include <new>
+#include <pthread.h>
 #include <sched.h>
 #include <sys/eventfd.h>
 #include <sys/mman.h>

@@ -3,7 +3,6 @@
 // drawn and closable while it waits.
 #pragma once
 
-#include <cstdint>
 
 namespace platform {
 

@@ -58,8 +58,10 @@ WindowWaiting::~WindowWaiting() = default;
 long WindowWaiting::Make(const platform::SystemCall& call) {
     // Off the window's thread, inside another wait, or without a worker: right here.
     if (QThread::currentThread() != QCoreApplication::instance()->thread() || waits_ > 0 ||
-        !worker_.Start())
+        noWorker_ || !(worker_.Started() || worker_.Start())) {
+        noWorker_ = !worker_.Started();
         return platform::Waiting::Default().Make(call);
+    }
     worker_.Begin(call);
     pollfd ended{worker_.EndedDescriptor(), POLLIN, 0};
     ::poll(&ended, 1, static_cast<int>(QuickCall.count()));

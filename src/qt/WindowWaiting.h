@@ -33,6 +33,7 @@ private:
 
     platform::Service<platform::Waiting>::Replace inPlace_{*this};
     platform::SystemWorker worker_;
+    bool noWorker_ = false; // the system gave none
     int waits_ = 0;
     bool replayPosted_ = false;
     std::deque<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> held_;
