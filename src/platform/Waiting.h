@@ -3,7 +3,6 @@
 // drawn and closable while it waits.
 #pragma once
 
-
 namespace platform {
 
 // One system call: its number and arguments.
