@@ -59,7 +59,8 @@ titles() {
         sleep 0.1
     done
     [ -n "$win" ] || fail "no window found by its name under $locale: $(cat "$work/player.log")"
-    props=$(DISPLAY=$display LANG=C.UTF-8 xprop -id "$win" WM_NAME WM_ICON_NAME _NET_WM_NAME _NET_WM_ICON_NAME)
+    props=$(DISPLAY=$display LANG=C.UTF-8 xprop -id "$win" WM_NAME WM_ICON_NAME _NET_WM_NAME _NET_WM_ICON_NAME 2>&1) ||
+        fail "window $win under $locale could not be read: $props; the player printed: $(cat "$work/player.log")"
     for property in WM_NAME WM_ICON_NAME _NET_WM_NAME _NET_WM_ICON_NAME; do
         grep -qx "$property(UTF8_STRING) = \"$caption\"" <<<"$props" ||
             fail "$property under $locale: $props"
@@ -68,6 +69,11 @@ titles() {
     [ "$(DISPLAY=$display xdotool getwindowname "$win")" = "$caption" ] || fail "xdotool getwindowname under $locale"
     kill "$pid"
     wait "$pid" 2>/dev/null || true
+    # Its window is gone before the next player starts, so that no search finds the old one.
+    for _ in $(seq 100); do
+        DISPLAY=$display xdotool search --onlyvisible --name "^$caption\$" >/dev/null 2>&1 || break
+        sleep 0.05
+    done
 }
 titles C
 titles C.UTF-8
