@@ -20,7 +20,7 @@ trap 'kill -9 ${fs:-} 2>/dev/null; umount -l "$share" 2>/dev/null; kill ${pid:-}
 [ -c /dev/fuse ] || skip "no /dev/fuse on this machine: the hanging file system cannot be mounted"
 /usr/bin/python3 -c 'import fusepy' 2>/dev/null || skip "python3-fusepy is not installed"
 mkdir "$share"
-/usr/bin/python3 "$here/slowfs.py" "$share" 4 >"$work/fs.log" 2>&1 &
+/usr/bin/python3 "$here/slowfs.py" "$share" 6 >"$work/fs.log" 2>&1 &
 fs=$!
 for _ in $(seq 100); do [ -e "$share/ok.wav" ] && break; sleep 0.05; done
 [ -e "$share/ok.wav" ] || skip "FUSE cannot mount here: $(cat "$work/fs.log")"
@@ -61,7 +61,7 @@ started() {
     shows "file list" "$(lines hung.wav ok.wav slow.wav)" a11y entries FileListBox1
 }
 
-# A read that takes 4 s.
+# A read that takes 6 s.
 started
 at=$(a11y point Edit1)
 xdotool mousemove $at
