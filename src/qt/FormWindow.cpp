@@ -88,11 +88,8 @@ FormWindow::FormWindow(TForm& form, TApplication& application)
     scroll_->viewport()->setAutoFillBackground(false);
 
     // Stored order: each widget created later lies above the earlier ones.
-    for (TControl* control : form.Controls()) {
-        QWidget* widget = CreateControlWidget(*control, application, content);
-        widgets_.emplace_back(control, widget);
-        control->CreateWnd();
-    }
+    for (TControl* control : form.Controls())
+        widgets_.emplace_back(control, CreateControlWidget(*control, application, content));
     const auto tabOrder = form.TabOrderList();
     for (std::size_t i = 1; i < tabOrder.size(); ++i)
         setTabOrder(WidgetOf(tabOrder[i - 1]), WidgetOf(tabOrder[i]));

@@ -81,12 +81,18 @@ TScreenMetrics QtHost::Screen() {
 }
 
 std::unique_ptr<FormWindow> QtHost::CreateWindow(TForm& form) {
-    return std::make_unique<FormWindow>(form, *application_);
+    auto window = std::make_unique<FormWindow>(form, *application_);
+    form.CreateHandles();
+    return window;
 }
 
 void QtHost::Run(TForm& mainForm) {
-    auto window = CreateWindow(mainForm);
+    // The window is on the screen before the lists are read: a start folder whose reading takes
+    // long, or never ends, leaves a window that is drawn and can be closed. Its first drawing
+    // comes from the loop, after a reading that ends at once.
+    auto window = std::make_unique<FormWindow>(mainForm, *application_);
     window->ShowAtDesignedPlace();
+    mainForm.CreateHandles();
     QApplication::exec();
     // The window goes off the screen before the form and its controls are destroyed.
 }

@@ -29,7 +29,7 @@ public:
     void Run(TForm& mainForm) override;
     void ShowErrorBox(const std::string& caption, const std::string& text) override;
 
-    // Builds the window of a form without running the loop (used by Run and by tests).
+    // Builds the window of a form, its lists read, without running the loop (tests).
     std::unique_ptr<FormWindow> CreateWindow(TForm& form);
 
 private:

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real player on a file system that answers like a slow or a lost network share (slowfs.py,
 # through FUSE): while a file takes seconds to read, or never comes, or a folder's listing never
-# comes, the window stays drawn, shows the busy cursor, answers on the accessibility bus, holds
+# comes (also the start folder's), the window stays drawn, shows the busy cursor, answers on the accessibility bus, holds
 # what the user types until the command has ended, and closes at once on request with status 0.
 # usage: hungfs_test.sh PROJECT1 MAKEWAVES XCLIENT
 set -euo pipefail
@@ -111,4 +111,11 @@ redrawn listing
 subfolders() { a11y entries DirectoryListBox1 | tail -n 3; }
 shows "directory list while hung is listed" "$(lines share fine hung)" subfolders
 closes "closed while a folder is listed"
+
+# Started in that folder: the window is there while its listing hangs, and closes.
+start_player "$share/hung" SDL_AUDIODRIVER=dummy
+timeout 20 xdotool search --sync --onlyvisible --name "^$caption\$" >/dev/null ||
+    fail "no window while the start folder is listed"
+redrawn start
+closes "closed while the start folder is listed"
 echo "hung file system test passed"
