@@ -5,10 +5,22 @@
 
 #include <cstdio>
 #include <exception>
+#include <memory>
+#include <string>
 
 int main(int argc, char* argv[]) {
-    qtui::QtHost host(argc > 0 ? argv[0] : nullptr);
-    TApplication Application(host, platform::ExecutablePath(argc > 0 ? argv[0] : nullptr));
+    const char* argv0 = argc > 0 ? argv[0] : nullptr;
+    const std::string exeName = platform::ExecutablePath(argv0);
+    std::unique_ptr<qtui::QtHost> window;
+    try {
+        window = std::make_unique<qtui::QtHost>(argv0);
+    } catch (const std::exception& e) {
+        // No window system to show anything on: one line for whoever started the program.
+        std::fprintf(stderr, "%s: %s\n", TitleFromExeName(exeName).c_str(), e.what());
+        return 1;
+    }
+    qtui::QtHost& host = *window;
+    TApplication Application(host, exeName);
     host.Attach(Application);
     try {
         Application.CreateForm(Form1);

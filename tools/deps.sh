@@ -4,13 +4,14 @@ set -euo pipefail
 
 packages=(
     cmake g++ make pkg-config
-    qt6-base-dev qt6-qpa-plugins libsdl2-dev libsndfile1-dev libx11-dev
+    qt6-base-dev qt6-qpa-plugins libsdl2-dev libsndfile1-dev libx11-dev libxcb1-dev libxfixes-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang-14 libclang-rt-14-dev clang-format-14 llvm-14
     xvfb xdotool x11-utils imagemagick fonts-liberation openbox
     dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0
     pulseaudio pulseaudio-utils
     dpkg-dev lintian desktop-file-utils appstream mmdebstrap
+    fuse3 python3-fusepy
 )
 
 missing=()

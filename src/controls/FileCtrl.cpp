@@ -8,10 +8,26 @@
 
 #include <algorithm>
 
+// A question to the file system may wait long (platform::WaitFor keeps a window alive meanwhile):
+// each reading is asked before the control's entries change, so a window drawn during the wait
+// shows the entries as they were.
+
 namespace {
 
 platform::CurrentDirectory& Cwd() {
     return platform::Service<platform::CurrentDirectory>::Get();
+}
+
+bool ChangeCwd(const std::string& path) {
+    return Cwd().Change(path);
+}
+
+std::string GetCwd() {
+    return Cwd().Get();
+}
+
+platform::PathVolume VolumeOf(const std::string& path) {
+    return platform::VolumeOfPath(path);
 }
 
 std::vector<std::string> FindSorted(const std::string& directory, const std::string& pattern,
@@ -30,7 +46,7 @@ bool SamePath(const std::string& a, const std::string& b, const platform::CaseFl
 
 // --- file list -------------------------------------------------------------------------------
 
-TFileListBox::TFileListBox(TComponent* AOwner) : TCustomListBox(AOwner), directory_(Cwd().Get()) {}
+TFileListBox::TFileListBox(TComponent* AOwner) : TCustomListBox(AOwner), directory_(GetCwd()) {}
 
 void TFileListBox::SetMask(const std::string& mask) {
     if (mask == mask_) return;
@@ -39,9 +55,9 @@ void TFileListBox::SetMask(const std::string& mask) {
 }
 
 void TFileListBox::SetDirectory(const std::string& path) {
-    if (SamePath(path, directory_, platform::VolumeOfPath(path).Case)) return;
-    Cwd().Change(path);
-    if (std::string now = Cwd().Get(); !now.empty()) directory_ = std::move(now);
+    if (SamePath(path, directory_, VolumeOf(path).Case)) return;
+    ChangeCwd(path);
+    if (std::string now = GetCwd(); !now.empty()) directory_ = std::move(now);
     if (hasWindow_) ReadFileNames();
 }
 
@@ -51,7 +67,7 @@ void TFileListBox::CreateWnd() {
 }
 
 void TFileListBox::ReadFileNames() {
-    Cwd().Change(directory_);
+    ChangeCwd(directory_);
     // The new entries replace the old ones at once.
     Items().Assign(FindSorted(directory_, mask_, platform::EntryKind::File));
     Report();
@@ -72,59 +88,67 @@ void TFileListBox::Report() {
 // --- directory list --------------------------------------------------------------------------
 
 TDirectoryListBox::TDirectoryListBox(TComponent* AOwner)
-    : TCustomListBox(AOwner), directory_(Cwd().Get()) {}
+    : TCustomListBox(AOwner), directory_(GetCwd()) {}
 
 void TDirectoryListBox::ChangeDirectory(const std::string& path) {
     Change(&path);
 }
 
 void TDirectoryListBox::SetDrive(const std::optional<std::string>& root) {
-    if (root && platform::VolumeOfPath(directory_).Root == root) return;
+    if (root && VolumeOf(directory_).Root == root) return;
     // No drive at all differs from any directory's: the lists are read again where they are.
     Change(root ? &*root : nullptr);
 }
 
 void TDirectoryListBox::Change(const std::string* target) {
+    std::string directory = directory_;
     if (target) {
-        Cwd().Change(*target); // a refusal leaves the current directory as it was
-        if (std::string now = Cwd().Get(); !now.empty()) directory_ = std::move(now);
+        ChangeCwd(*target); // a refusal leaves the current directory as it was
+        if (std::string now = GetCwd(); !now.empty()) directory = std::move(now);
     }
-    ReadDirectories();
+    ReadDirectories(std::move(directory));
     if (FileList) FileList->SetDirectory(directory_);
     if (OnChange) OnChange(this);
 }
 
-void TDirectoryListBox::ReadDirectories() {
-    case_ = platform::VolumeOfPath(directory_).Case;
-    pathNames_.clear();
-    for (std::size_t start = 0; start < directory_.size();) {
+void TDirectoryListBox::ReadDirectories(std::string directory) {
+    // What the system says comes first; the list then changes all at once.
+    const platform::CaseFlags flags = VolumeOf(directory).Case;
+    auto subdirectories = FindSorted(directory, "*", platform::EntryKind::Directory);
+    if (!flags.Sensitive) // names that differ only in case are one directory here
+        subdirectories.erase(
+            std::unique(subdirectories.begin(), subdirectories.end(),
+                        [](const auto& a, const auto& b) { return SameText(a, b); }),
+            subdirectories.end());
+    std::vector<std::string> pathNames;
+    for (std::size_t start = 0; start < directory.size();) {
         const std::size_t end =
-            std::min(directory_.find(platform::PathDelim, start), directory_.size());
-        if (end > start) pathNames_.push_back(directory_.substr(start, end - start));
+            std::min(directory.find(platform::PathDelim, start), directory.size());
+        if (end > start) pathNames.push_back(directory.substr(start, end - start));
         start = end + 1;
     }
-    subdirectories_ = FindSorted(directory_, "*", platform::EntryKind::Directory);
-    if (!case_.Sensitive) // names that differ only in case are one directory here
-        subdirectories_.erase(
-            std::unique(subdirectories_.begin(), subdirectories_.end(),
-                        [](const auto& a, const auto& b) { return SameText(a, b); }),
-            subdirectories_.end());
 
     const auto shown = [&](const std::string& name) {
-        return case_.Preserving ? name : LowerCase(name);
+        return flags.Preserving ? name : LowerCase(name);
     };
     std::vector<std::string> entries;
-    entries.reserve(1 + pathNames_.size() + subdirectories_.size());
+    entries.reserve(1 + pathNames.size() + subdirectories.size());
     entries.emplace_back(1, platform::PathDelim);
-    for (const auto& name : pathNames_)
+    for (const auto& name : pathNames)
         entries.push_back(shown(name));
-    for (const auto& name : subdirectories_)
+    for (const auto& name : subdirectories)
         entries.push_back(shown(name));
+    directory_ = std::move(directory);
+    case_ = flags;
+    pathNames_ = std::move(pathNames);
+    subdirectories_ = std::move(subdirectories);
     Items().Assign(std::move(entries));
     SetItemIndex(static_cast<int>(pathNames_.size()));
 }
 
 std::string TDirectoryListBox::EntryPath(int index) const {
+    // The root entry opens the root also when the system could not tell the chosen directory.
+    if (index == 0) return std::string(1, platform::PathDelim);
     const int chosen = static_cast<int>(pathNames_.size());
     if (index == chosen) return directory_;
     if (index < chosen) {
@@ -156,7 +180,7 @@ std::string VolumeEntryText(const platform::Volume& volume) {
 }
 
 TDriveComboBox::TDriveComboBox(TComponent* AOwner)
-    : TCustomListControl(AOwner), drive_(platform::VolumeOfPath(Cwd().Get()).Root) {}
+    : TCustomListControl(AOwner), drive_(VolumeOf(GetCwd()).Root) {}
 
 void TDriveComboBox::CreateWnd() {
     std::vector<std::string> texts;

@@ -59,12 +59,13 @@ public:
     // changes to its root unless the chosen directory lies on it.
     void SetDrive(const std::optional<std::string>& root);
 
-    void CreateWnd() override { ReadDirectories(); }
+    void CreateWnd() override { ReadDirectories(directory_); }
     void UserOpen() override;
 
 private:
     void Change(const std::string* target);
-    void ReadDirectories();
+    // Reads the entries for directory, which then becomes the chosen one.
+    void ReadDirectories(std::string directory);
     // The directory an entry stands for.
     std::string EntryPath(int index) const;
 

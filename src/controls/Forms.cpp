@@ -96,6 +96,25 @@ void TApplication::Run() {
 }
 
 void TApplication::Dispatch(const std::function<void()>& handler) noexcept {
+    if (dispatching_) {
+        try {
+            deferred_.push_back(handler);
+        } catch (...) {
+            // No memory to keep the event for later: it is lost, as a full input queue loses it.
+        }
+        return;
+    }
+    dispatching_ = true;
+    Guard(handler);
+    while (!deferred_.empty()) {
+        const std::function<void()> next = std::move(deferred_.front());
+        deferred_.pop_front();
+        Guard(next);
+    }
+    dispatching_ = false;
+}
+
+void TApplication::Guard(const std::function<void()>& handler) noexcept {
     try {
         try {
             handler();

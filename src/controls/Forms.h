@@ -3,6 +3,7 @@
 
 #include "Controls.h"
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -106,14 +107,21 @@ public:
     }
     void Run();
 
-    // Runs one user event; any error it raises goes to the error report and ends only it.
+    // Runs one user event; any error it raises goes to the error report and ends only it. An
+    // event that arrives while another is being handled (the window system is served while a
+    // handler waits for the disk, or while an error box is open) runs once that one has ended,
+    // in the order they arrived.
     void Dispatch(const std::function<void()>& handler) noexcept;
     void ShowException(const std::string& message);
 
 private:
+    void Guard(const std::function<void()>& handler) noexcept;
+
     TApplicationHost& host_;
     std::string title_;
     TForm* mainForm_ = nullptr;
+    bool dispatching_ = false;
+    std::deque<std::function<void()>> deferred_;
 };
 
 // The application title for an executable: its file name cut before the first ".", letters

@@ -107,6 +107,50 @@ int CompareText(std::string_view a, std::string_view b) {
     return (i < a.size()) - (j < b.size());
 }
 
+namespace {
+
+void AppendHex(std::string& out, const char* prefix, char32_t value, int digits) {
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    out += prefix;
+    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
+        out += Hex[(value >> shift) & 0xF];
+}
+
+// Characters that would break the line or turn the text around: C0 and C1 controls, DEL, the
+// line and paragraph separators and the bidirectional embeddings, overrides and isolates.
+bool IsHidingCharacter(char32_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 ||
+           (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+} // namespace
+
+std::string ShownName(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        const Char c = Next(s, i);
+        if (c.value >= StrayByte)
+            AppendHex(out, "\\x", c.value - StrayByte, 2);
+        else if (!IsHidingCharacter(c.value))
+            out.append(s.substr(i, c.length));
+        else if (c.value == '\n')
+            out += "\\n";
+        else if (c.value == '\t')
+            out += "\\t";
+        else if (c.value == '\r')
+            out += "\\r";
+        else if (c.value == 0x1B)
+            out += "\\e";
+        else if (c.value < 0x80)
+            AppendHex(out, "\\x", c.value, 2);
+        else
+            AppendHex(out, "\\u", c.value, 4);
+        i += c.length;
+    }
+    return out;
+}
+
 bool SameText(std::string_view a, std::string_view b) {
     return CompareText(a, b) == 0;
 }

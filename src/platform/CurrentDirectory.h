@@ -13,8 +13,8 @@ public:
     // Makes path the current directory. Returns false when the system refuses; the current
     // directory then stays as it was. Raises nothing.
     virtual bool Change(const std::string& path) = 0;
-    // The current directory as the system reports it; empty when the system cannot tell (the
-    // directory was removed, or lies outside the process's root).
+    // The current directory as the system reports it. For a directory that was removed, the path
+    // it had; empty when the system cannot tell (it lies outside the process's root).
     virtual std::string Get() = 0;
 };
 

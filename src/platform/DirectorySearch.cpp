@@ -1,35 +1,26 @@
 #include "DirectorySearch.h"
 
+#include "LongPath.h"
+#include "Waiting.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <memory>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 
 namespace platform {
 
 namespace {
 
-class DirectoryHandle {
-public:
-    explicit DirectoryHandle(const std::string& path) : dir_(::opendir(path.c_str())) {}
-    ~DirectoryHandle() {
-        if (dir_) ::closedir(dir_);
-    }
-    DirectoryHandle(const DirectoryHandle&) = delete;
-    DirectoryHandle& operator=(const DirectoryHandle&) = delete;
-    DIR* get() const { return dir_; }
-
-private:
-    DIR* dir_;
-};
-
 // The kind of an entry; the entry's type from the directory tells most entries apart, so only
 // links and entries of unknown type are looked up.
-bool IsKind(DIR* dir, const dirent& entry, EntryKind kind) {
+bool IsKind(int directory, const dirent64& entry, EntryKind kind) {
     unsigned char type = entry.d_type;
     if (type == DT_LNK || type == DT_UNKNOWN) {
-        struct stat st;
-        if (::fstatat(::dirfd(dir), entry.d_name, &st, 0) != 0) return false;
+        struct stat st {};
+        if (WaitFor(SYS_newfstatat, directory, Arg(entry.d_name), Arg(&st), 0) != 0) return false;
         type = S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR : DT_UNKNOWN;
     }
     return type == (kind == EntryKind::File ? DT_REG : DT_DIR);
@@ -37,16 +28,27 @@ bool IsKind(DIR* dir, const dirent& entry, EntryKind kind) {
 
 class PosixDirectorySearch final : public DirectorySearch {
 public:
+    // Through a handle, so that a directory of any depth is read; each system call through
+    // WaitFor, since any of them may wait on the file system.
     std::vector<std::string> Find(const std::string& directory, const std::string& pattern,
                                   EntryKind kind) override {
         std::vector<std::string> names;
-        const DirectoryHandle dir(directory);
-        if (!dir.get()) return names;
-        while (const dirent* entry = ::readdir(dir.get())) {
-            if (entry->d_name[0] == '.') continue; // hidden, "." and ".."
-            if (::fnmatch(pattern.c_str(), entry->d_name, FNM_CASEFOLD) != 0) continue;
-            if (IsKind(dir.get(), *entry, kind)) names.emplace_back(entry->d_name);
+        const int fd = OpenPath(directory, O_RDONLY | O_DIRECTORY);
+        if (fd < 0) return names;
+        constexpr std::size_t BufferSize = 64 * 1024;
+        const std::unique_ptr<char[]> buffer(new char[BufferSize]);
+        for (;;) {
+            const long filled = WaitFor(SYS_getdents64, fd, Arg(buffer.get()), BufferSize);
+            if (filled <= 0) break;
+            for (long at = 0; at < filled;) {
+                const auto& entry = *reinterpret_cast<const dirent64*>(buffer.get() + at);
+                at += entry.d_reclen;
+                if (entry.d_name[0] == '.') continue; // hidden, "." and ".."
+                if (::fnmatch(pattern.c_str(), entry.d_name, FNM_CASEFOLD) != 0) continue;
+                if (IsKind(fd, entry, kind)) names.emplace_back(entry.d_name);
+            }
         }
+        WaitFor(SYS_close, fd);
         return names;
     }
 };

@@ -1,34 +1,36 @@
 #include "FileReader.h"
 
+#include "LongPath.h"
+#include "Waiting.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace platform {
 
 namespace {
 
+// Each system call through WaitFor: on a slow or lost file system any of them may wait long.
 class PosixFileReader final : public FileReader {
 public:
     Handle Open(const std::string& name) override {
         // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below anyway.
-        int fd;
-        do
-            fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-        while (fd < 0 && errno == EINTR);
+        const int fd = OpenPath(name, O_RDONLY | O_NOCTTY | O_NONBLOCK);
         if (fd < 0) return NoFile;
-        struct stat st;
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            ::close(fd);
+        struct stat st {};
+        if (WaitFor(SYS_fstat, fd, Arg(&st)) != 0 || !S_ISREG(st.st_mode)) {
+            Close(fd);
             return NoFile;
         }
         return fd;
     }
 
     std::int64_t Size(Handle file) override {
-        struct stat st;
-        if (::fstat(file, &st) != 0) return -1;
+        struct stat st {};
+        if (WaitFor(SYS_fstat, file, Arg(&st)) != 0) return -1;
         return st.st_size;
     }
 
@@ -37,7 +39,7 @@ public:
         auto* at = static_cast<char*>(buffer);
         std::int64_t done = 0;
         while (done < count) {
-            const ssize_t n = ::read(file, at + done, static_cast<std::size_t>(count - done));
+            const long n = WaitFor(SYS_read, file, Arg(at + done), count - done);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) break;
             done += n;
@@ -45,7 +47,7 @@ public:
         return done;
     }
 
-    void Close(Handle file) override { ::close(file); }
+    void Close(Handle file) override { WaitFor(SYS_close, file); }
 };
 
 } // namespace

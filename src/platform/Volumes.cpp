@@ -1,14 +1,17 @@
 #include "Volumes.h"
 
 #include "Service.h"
+#include "Waiting.h"
 
 #include <algorithm>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 
 namespace platform {
@@ -160,9 +163,11 @@ public:
         return false;
     }
 
+    // A mount point's file system may not answer: the look-up goes through WaitFor.
     bool IsDirectory(const std::string& path) override {
-        struct stat st;
-        return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        struct stat st {};
+        return WaitFor(SYS_newfstatat, AT_FDCWD, Arg(path.c_str()), Arg(&st), 0) == 0 &&
+               S_ISDIR(st.st_mode);
     }
 
 private:

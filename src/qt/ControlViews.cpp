@@ -2,6 +2,7 @@
 
 #include "FileCtrl.h"
 #include "QtHost.h"
+#include "TextCase.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,7 +17,8 @@
 namespace qtui {
 
 QString DisplayText(const std::string& bytes) {
-    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    const std::string shown = ShownName(bytes);
+    return QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size()));
 }
 
 ListEntriesModel::ListEntriesModel(TCustomListControl& list, QObject* parent)

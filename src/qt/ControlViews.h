@@ -28,7 +28,7 @@ private:
     int rows_ = 0; // the count the attached views know of
 };
 
-// How a name (bytes, maybe not valid UTF-8) is shown.
+// How a name (bytes, maybe not valid UTF-8) is shown: what it holds, on one line.
 QString DisplayText(const std::string& bytes);
 
 } // namespace qtui

@@ -5,7 +5,11 @@
 
 #include <QAccessibleWidget>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QScrollArea>
+#include <cstdlib>
+#include <cstring>
+#include <xcb/xcb.h>
 
 namespace qtui {
 
@@ -25,6 +29,32 @@ QAccessibleInterface* AccessibleForm(const QString&, QObject* object) {
     if (auto* window = dynamic_cast<FormWindow*>(object))
         return new QAccessibleWidget(window, QAccessible::Window, window->windowTitle());
     return nullptr;
+}
+
+// The window's title in the legacy properties too (WM_NAME, WM_ICON_NAME), as UTF-8 whatever the
+// locale: Qt writes them in the locale's encoding, which under LANG=C mangles every letter that
+// is not ASCII for the window managers, task switchers and tools that read them.
+void SetLegacyTitle(const QWidget& window) {
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection || !window.windowHandle()) return;
+    const auto atom = [connection](const char* name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, std::strlen(name), name), nullptr);
+        const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return found;
+    };
+    const xcb_atom_t utf8 = atom("UTF8_STRING");
+    if (utf8 == XCB_ATOM_NONE) return;
+    const QByteArray title = window.windowTitle().toUtf8();
+    for (const xcb_atom_t property : {xcb_atom_t(XCB_ATOM_WM_NAME),
+                                      xcb_atom_t(XCB_ATOM_WM_ICON_NAME), atom("_NET_WM_ICON_NAME")})
+        if (property != XCB_ATOM_NONE)
+            xcb_change_property(connection, XCB_PROP_MODE_REPLACE,
+                                static_cast<xcb_window_t>(window.winId()), property, utf8, 8,
+                                static_cast<std::uint32_t>(title.size()), title.constData());
+    xcb_flush(connection);
 }
 
 } // namespace
@@ -58,11 +88,8 @@ FormWindow::FormWindow(TForm& form, TApplication& application)
     scroll_->viewport()->setAutoFillBackground(false);
 
     // Stored order: each widget created later lies above the earlier ones.
-    for (TControl* control : form.Controls()) {
-        QWidget* widget = CreateControlWidget(*control, application, content);
-        widgets_.emplace_back(control, widget);
-        control->CreateWnd();
-    }
+    for (TControl* control : form.Controls())
+        widgets_.emplace_back(control, CreateControlWidget(*control, application, content));
     const auto tabOrder = form.TabOrderList();
     for (std::size_t i = 1; i < tabOrder.size(); ++i)
         setTabOrder(WidgetOf(tabOrder[i - 1]), WidgetOf(tabOrder[i]));
@@ -82,6 +109,7 @@ QWidget* FormWindow::WidgetOf(const TControl* control) const {
 void FormWindow::ShowAtDesignedPlace() {
     move(form_.Left, form_.Top);
     show();
+    SetLegacyTitle(*this);
     activateWindow();
 }
 

@@ -12,6 +12,8 @@ namespace qtui {
 
 class FormWindow final : public QWidget {
 public:
+    // The widgets of the form's controls; the controls' windows are made by the form's
+    // CreateHandles, which reads the lists.
     FormWindow(TForm& form, TApplication& application);
     ~FormWindow() override;
 

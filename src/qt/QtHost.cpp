@@ -1,17 +1,37 @@
 #include "QtHost.h"
 
+#include "ControlViews.h"
 #include "FormWindow.h"
 #include "ProgramIcon.h"
+#include "WindowWaiting.h"
 
 #include <QFontMetrics>
 #include <QMessageBox>
 #include <QScreen>
 #include <cmath>
 #include <cstdlib>
+#include <stdexcept>
+#include <string_view>
+#include <xcb/xcb.h>
 
 namespace qtui {
 
 namespace {
+
+// The window draws on X11: directly, or in a Wayland session through its X server. Qt is told so
+// unless it was given a platform by hand (the tests' offscreen one). A display that cannot be
+// opened is reported here, before Qt would abort on it.
+void RequireDisplay() {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform && *platform && std::string_view(platform) != "xcb") return;
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) throw std::runtime_error("cannot open display: DISPLAY is not set");
+    xcb_connection_t* connection = xcb_connect(display, nullptr);
+    const bool opened = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    if (!opened) throw std::runtime_error("cannot open display \"" + std::string(display) + "\"");
+}
 
 // The form scales itself by its own rule, so Qt must not scale as well.
 std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv) {
@@ -27,10 +47,14 @@ std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv) {
 
 QtHost::QtHost(const char* programName) : programName_(programName ? programName : "") {
     argv_[0] = programName_.data();
+    RequireDisplay();
     qapp_ = MakeApplication(argc_, argv_);
+    waiting_ = std::make_unique<WindowWaiting>();
 }
 
-QtHost::~QtHost() = default;
+QtHost::~QtHost() {
+    waiting_.reset();
+}
 
 void QtHost::Attach(TApplication& application) {
     application_ = &application;
@@ -59,12 +83,18 @@ TScreenMetrics QtHost::Screen() {
 }
 
 std::unique_ptr<FormWindow> QtHost::CreateWindow(TForm& form) {
-    return std::make_unique<FormWindow>(form, *application_);
+    auto window = std::make_unique<FormWindow>(form, *application_);
+    form.CreateHandles();
+    return window;
 }
 
 void QtHost::Run(TForm& mainForm) {
-    auto window = CreateWindow(mainForm);
+    // The window is on the screen before the lists are read: a start folder whose reading takes
+    // long, or never ends, leaves a window that is drawn and can be closed. Its first drawing
+    // comes from the loop, after a reading that ends at once.
+    auto window = std::make_unique<FormWindow>(mainForm, *application_);
     window->ShowAtDesignedPlace();
+    mainForm.CreateHandles();
     QApplication::exec();
     // The window goes off the screen before the form and its controls are destroyed.
 }
@@ -72,7 +102,7 @@ void QtHost::Run(TForm& mainForm) {
 std::unique_ptr<QMessageBox> MakeErrorBox(const std::string& caption, const std::string& text,
                                           QWidget* parent) {
     auto box = std::make_unique<QMessageBox>(QMessageBox::Critical, QString::fromStdString(caption),
-                                             QString::fromStdString(text), QMessageBox::Ok, parent);
+                                             DisplayText(text), QMessageBox::Ok, parent);
     // Messages hold file names, which are shown as they are, never as markup.
     box->setTextFormat(Qt::PlainText);
     box->setWindowModality(Qt::ApplicationModal);

@@ -13,10 +13,12 @@ class QWidget;
 namespace qtui {
 
 class FormWindow;
+class WindowWaiting;
 
 class QtHost final : public TApplicationHost {
 public:
-    // The program reads no command line: Qt is given the program's name alone.
+    // The program reads no command line: Qt is given the program's name alone. Raises
+    // std::runtime_error when the display cannot be opened.
     explicit QtHost(const char* programName);
     ~QtHost() override;
 
@@ -27,7 +29,7 @@ public:
     void Run(TForm& mainForm) override;
     void ShowErrorBox(const std::string& caption, const std::string& text) override;
 
-    // Builds the window of a form without running the loop (used by Run and by tests).
+    // Builds the window of a form, its lists read, without running the loop (tests).
     std::unique_ptr<FormWindow> CreateWindow(TForm& form);
 
 private:
@@ -35,6 +37,7 @@ private:
     int argc_ = 1;
     char* argv_[2] = {};
     std::unique_ptr<QApplication> qapp_;
+    std::unique_ptr<WindowWaiting> waiting_;
     TApplication* application_ = nullptr;
 };
 

@@ -37,7 +37,7 @@ start_player() {
     export DISPLAY
     /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
     bus=$!
-    mkdir -m 700 "$work/runtime"
+    mkdir -p -m 700 "$work/runtime"
     (cd "$dir" && exec env XDG_RUNTIME_DIR="$work/runtime" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
         "$@" "$player") >"$work/player.log" 2>&1 &
     pid=$!

@@ -1,10 +1,17 @@
 // A small X11 client for the end-to-end tests and the start-up benchmark.
 //   xclient close WINDOW          asks a window to close (WM_DELETE_WINDOW), as a window manager
-//   does xclient launch COMMAND...     starts COMMAND, prints the milliseconds until its first
-//   top-level
-//                                 window is mapped and its resident memory after 2 s idle, ends it
+//                                 does
+//   xclient launch COMMAND...     starts COMMAND, prints the milliseconds until its first
+//                                 top-level window is mapped and its resident memory after 2 s
+//                                 idle, ends it
+//   xclient cover X Y W H MS      lays a pure red window over that part of the screen for MS
+//                                 milliseconds and takes it away again, so that what lies below
+//                                 must be drawn anew
+//   xclient cursor                prints a checksum of the pointer's cursor image, and its name
+//                                 when the cursor has one
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 
 #include <chrono>
 #include <csignal>
@@ -69,6 +76,42 @@ int Launch(Display* display, char** command) {
     return 0;
 }
 
+int Cover(Display* display, char** args) {
+    const int x = std::atoi(args[0]), y = std::atoi(args[1]);
+    const unsigned width = std::strtoul(args[2], nullptr, 10),
+                   height = std::strtoul(args[3], nullptr, 10);
+    const int screen = DefaultScreen(display);
+    XColor red{};
+    red.red = 0xFFFF;
+    red.flags = DoRed | DoGreen | DoBlue;
+    XAllocColor(display, DefaultColormap(display, screen), &red);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = red.pixel;
+    const Window cover =
+        XCreateWindow(display, RootWindow(display, screen), x, y, width, height, 0, CopyFromParent,
+                      InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised(display, cover);
+    XSync(display, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(args[4])));
+    XDestroyWindow(display, cover);
+    XSync(display, False);
+    return 0;
+}
+
+int PrintCursor(Display* display) {
+    int event = 0, error = 0;
+    if (!XFixesQueryExtension(display, &event, &error)) return 1;
+    XFixesCursorImage* image = XFixesGetCursorImage(display);
+    if (!image) return 1;
+    unsigned long sum = image->width * 31 + image->height;
+    for (int i = 0; i < image->width * image->height; ++i)
+        sum = sum * 1000003 + image->pixels[i];
+    std::printf("%lx %s\n", sum, image->name ? image->name : "");
+    XFree(image);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -82,8 +125,13 @@ int main(int argc, char* argv[]) {
         status = Close(display, static_cast<Window>(std::strtoul(argv[2], nullptr, 0)));
     else if (argc >= 3 && std::strcmp(argv[1], "launch") == 0)
         status = Launch(display, argv + 2);
+    else if (argc == 7 && std::strcmp(argv[1], "cover") == 0)
+        status = Cover(display, argv + 2);
+    else if (argc == 2 && std::strcmp(argv[1], "cursor") == 0)
+        status = PrintCursor(display);
     else
-        std::fprintf(stderr, "usage: xclient close WINDOW | xclient launch COMMAND...\n");
+        std::fprintf(stderr, "usage: xclient close WINDOW | launch COMMAND... | cover X Y W H MS "
+                             "| cursor\n");
     XCloseDisplay(display);
     return status;
 }

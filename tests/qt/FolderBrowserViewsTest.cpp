@@ -122,3 +122,39 @@ TEST_F(FolderBrowserViews, TheDriveSelectorTakesAChoiceByKeyboardAndByMouseAtOnc
 }
 
 } // namespace
+
+// Names are drawn as what they hold, each on one line; the entries keep their bytes.
+TEST(NameDrawing, ListsShowBrokenBytesAndControlCharactersEscapedAndKeepTheRawNames) {
+    testtree::TempTree tree;
+    for (const char* name : {"odd/x\xff.wav", "odd/x\xfe.wav", "odd/two\nlines.wav"})
+        tree.File(name);
+    tree.Dir("odd/sub\tdir");
+    tree.Enter("odd");
+    qttest::ShownForm form;
+    ASSERT_NO_FATAL_FAILURE(form.Show());
+    auto* files = form.window->findChild<QListView*>("FileListBox1");
+    auto* dirs = form.window->findChild<QListView*>("DirectoryListBox1");
+    ASSERT_TRUE(files && dirs);
+    const auto shown = [](QListView* list, int role) {
+        QStringList rows;
+        for (int row = 0; row < list->model()->rowCount(); ++row)
+            rows << list->model()->index(row, 0).data(role).toString();
+        return rows;
+    };
+    const QStringList expected{"two\\nlines.wav", "x\\xFE.wav", "x\\xFF.wav"};
+    EXPECT_EQ(shown(files, Qt::DisplayRole), expected);
+    EXPECT_EQ(shown(files, Qt::AccessibleTextRole), expected);
+    EXPECT_EQ(shown(dirs, Qt::DisplayRole).last(), "sub\\tdir");
+    EXPECT_EQ(Form1->FileListBox1->Items()[2], "x\xff.wav");
+
+    // The file-name box shows the chosen name the same way; the playlist too.
+    QTest::mouseClick(files->viewport(), Qt::LeftButton, {},
+                      files->visualRect(files->model()->index(1, 0)).center());
+    EXPECT_EQ(form.window->findChild<QLineEdit*>("Edit1")->text(), "x\\xFE.wav");
+    form.app->Dispatch([] { Form1->Button5->Click(); });
+    auto* playlist = form.window->findChild<QListView*>("ListBox1");
+    ASSERT_TRUE(playlist);
+    EXPECT_EQ(shown(playlist, Qt::DisplayRole).first(),
+              QString::fromUtf8(tree.Path("odd/two\\nlines.wav").c_str()));
+    EXPECT_EQ(Form1->ListBox1->Items()[1], tree.Path("odd/x\xfe.wav"));
+}

@@ -3,8 +3,11 @@
 #include "HeadlessForm.h"
 #include "TempTree.h"
 #include "TextCase.h"
+#include "WaveWriter.h"
 
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -370,6 +373,156 @@ TEST_F(FolderBrowser, StartedOnNoVolumeTheSelectorShowsNoDriveAndTheHandlerRunsO
     ChooseDrive("/ []");
     EXPECT_EQ(Dirs().Directory(), "/");
     EXPECT_EQ(changes, 2);
+}
+
+// A chain of directories below top whose path is longer than the system takes at once (20 names
+// of 244 characters: 4,900 and more), made and removed one level at a time.
+class DeepFolder {
+public:
+    explicit DeepFolder(const std::string& top) : top_(top), path_(top) {
+        EXPECT_EQ(::chdir(top.c_str()), 0);
+        for (int i = 0; i < Levels; ++i) {
+            EXPECT_EQ(::mkdir(Name(i).c_str(), 0755), 0);
+            EXPECT_EQ(::chdir(Name(i).c_str()), 0);
+            path_ += "/" + Name(i);
+        }
+    }
+    // Empties the deepest folder, then removes the chain from the bottom up.
+    ~DeepFolder() {
+        if (::chdir(top_.c_str()) != 0) return;
+        for (int i = 0; i < Levels; ++i)
+            if (::chdir(Name(i).c_str()) != 0) return;
+        for (const std::string& name : made_)
+            ::unlinkat(AT_FDCWD, name.c_str(), 0);
+        for (auto it = dirs_.rbegin(); it != dirs_.rend(); ++it)
+            ::unlinkat(AT_FDCWD, it->c_str(), AT_REMOVEDIR);
+        for (int i = Levels - 1; i >= 0; --i)
+            if (::chdir("..") != 0 || ::rmdir(Name(i).c_str()) != 0) return;
+    }
+    DeepFolder(const DeepFolder&) = delete;
+    DeepFolder& operator=(const DeepFolder&) = delete;
+
+    const std::string& Path() const { return path_; }
+    // A file or directory in the deepest folder, made through the current directory.
+    void File(const std::string& name, const std::vector<std::uint8_t>& content) {
+        std::ofstream(name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(content.data()),
+                   static_cast<std::streamsize>(content.size()));
+        made_.insert(made_.begin(), name);
+    }
+    void Dir(const std::string& name) {
+        EXPECT_EQ(::mkdir(name.c_str(), 0755), 0);
+        dirs_.push_back(name);
+    }
+    static std::string Name(int level) { return std::string(243, 'a' + level % 26) + "d"; }
+    static constexpr int Levels = 20;
+
+private:
+    std::string top_, path_;
+    std::vector<std::string> made_, dirs_;
+};
+
+TEST_F(FolderBrowser, AFolderDeeperThanTheSystemsPathLimitIsReadAndItsFilesPlay) {
+    const auto wave = wavetest::MakeWave({}, {1, 2, 3, 4});
+    DeepFolder deep(tree.Root());
+    ASSERT_GT(deep.Path().size(), 4900u);
+    deep.File("b.wav", wave);
+    deep.File("A.wav", wave);
+    deep.Dir("sub");
+    deep.File("sub/c.wav", wave);
+    StartIn(".");
+
+    EXPECT_EQ(Dirs().Directory(), deep.Path());
+    std::vector<std::string> expected = {"/"};
+    for (const auto& name : PathNames(deep.Path()))
+        expected.push_back(name);
+    expected.push_back("sub");
+    EXPECT_EQ(Entries(Dirs()), expected);
+    EXPECT_EQ(Entries(Files()), (std::vector<std::string>{"A.wav", "b.wav"}));
+
+    program.Select(Files(), 1);
+    program.Click(Form1->Button1);
+    program.Click(Form1->Button5);
+    EXPECT_EQ(Entries(*Form1->ListBox1),
+              (std::vector<std::string>{deep.Path() + "/A.wav", deep.Path() + "/b.wav"}));
+
+    // Further down: the subfolder opens, its path in full; its files and the playlist's play.
+    Open("sub");
+    EXPECT_EQ(Dirs().Directory(), deep.Path() + "/sub");
+    EXPECT_EQ(Form1->Edit1->Text(), deep.Path() + "/sub");
+    EXPECT_EQ(Cwd(), deep.Path() + "/sub");
+    EXPECT_EQ(Entries(Files()), (std::vector<std::string>{"c.wav"}));
+    program.Select(Files(), 0);
+    program.Click(Form1->Button1);
+    program.Select(*Form1->ListBox1, 0);
+    program.Click(Form1->Button4);
+    EXPECT_TRUE(program.host.boxes.empty()) << program.host.boxes.front();
+    EXPECT_EQ(program.sound.calls,
+              (std::vector<std::string>{"play", "stop", "play", "stop", "play"}));
+
+    // And up again to a folder on the path.
+    Open(DeepFolder::Name(DeepFolder::Levels - 1));
+    EXPECT_EQ(Dirs().Directory(), deep.Path());
+    EXPECT_EQ(Entries(Files()), (std::vector<std::string>{"A.wav", "b.wav"}));
+}
+
+TEST_F(FolderBrowser, StartedInARemovedFolderEveryEntryOpensAndTheSelectorShowsItsVolume) {
+    testtree::FakeVolumes volumes(MountLine("/", "ext4", "/dev/sda1") +
+                                  MountLine(tree.Path("vol"), "ext4", "/dev/sdb1"));
+    const std::string gone = tree.Dir("vol/music/gone");
+    tree.File("vol/music/m.wav");
+    for (const char* entry : {"/", "music", "vol"}) {
+        SCOPED_TRACE(entry);
+        tree.Dir("vol/music/gone");
+        ASSERT_EQ(::chdir(gone.c_str()), 0);
+        ASSERT_EQ(::rmdir(gone.c_str()), 0);
+        changes = 0;
+        edit.reset(); // it watched the window of the round before
+        StartIn(".");
+        EXPECT_EQ(Dirs().Directory(), gone);
+        std::vector<std::string> expected = {"/"};
+        for (const auto& name : PathNames(gone))
+            expected.push_back(name);
+        EXPECT_EQ(Entries(Dirs()), expected);
+        EXPECT_EQ(Dirs().ItemIndex(), static_cast<int>(expected.size()) - 1);
+        EXPECT_TRUE(Entries(Files()).empty());
+        EXPECT_EQ(Drives().Drive(), tree.Path("vol"));
+        EXPECT_EQ(Drives().ItemIndex(), IndexOf(Drives(), tree.Path("vol") + " []"));
+
+        Open(entry);
+        const std::string target = entry == std::string("/")     ? "/"
+                                   : entry == std::string("vol") ? tree.Path("vol")
+                                                                 : tree.Path("vol/music");
+        EXPECT_EQ(Dirs().Directory(), target);
+        EXPECT_EQ(Cwd(), target);
+        EXPECT_EQ(Form1->Edit1->Text(), target);
+        EXPECT_EQ(changes, 1);
+        if (target == tree.Path("vol/music")) {
+            EXPECT_EQ(Entries(Files()), (std::vector<std::string>{"m.wav"}));
+        }
+    }
+}
+
+// The root entry opens the root also where the system cannot tell the current directory at all.
+TEST_F(FolderBrowser, TheRootEntryOpensTheRootWhenTheCurrentDirectoryIsUnknown) {
+    struct Unknown final : platform::CurrentDirectory {
+        bool Change(const std::string& path) override {
+            if (!platform::CurrentDirectory::Default().Change(path)) return false;
+            known = true;
+            return true;
+        }
+        std::string Get() override {
+            return known ? platform::CurrentDirectory::Default().Get() : "";
+        }
+        bool known = false;
+    } unknown;
+    const platform::Service<platform::CurrentDirectory>::Replace inPlace(unknown);
+    tree.Enter();
+    StartIn(".");
+    EXPECT_EQ(Entries(Dirs()), (std::vector<std::string>{"/"}));
+    Open("/");
+    EXPECT_EQ(Dirs().Directory(), "/");
+    EXPECT_EQ(Form1->Edit1->Text(), "/");
 }
 
 } // namespace

@@ -70,6 +70,29 @@ TEST(ErrorReport, EveryErrorOfAnEventIsShownOnceAndTheLoopGoesOn) {
     EXPECT_TRUE(after);
 }
 
+// The window system may be served while a handler runs (it waits for the disk, or shows an error
+// box): what arrives meanwhile runs after that handler, in order, each in the guard of its own.
+TEST(ErrorReport, EventsArrivingWhileOneIsHandledRunAfterItInOrder) {
+    FakeHost host;
+    TApplication app(host, "/bin/Project1");
+    std::vector<std::string> log;
+    app.Dispatch([&] {
+        log.push_back("first begins");
+        app.Dispatch([&] {
+            log.push_back("second");
+            app.Dispatch([&] { log.push_back("fourth"); });
+            throw EReadError(SReadError);
+        });
+        app.Dispatch([&] { log.push_back("third"); });
+        log.push_back("first ends");
+    });
+    app.Dispatch([&] { log.push_back("later"); });
+    EXPECT_EQ(log, (std::vector<std::string>{"first begins", "first ends", "second", "third",
+                                             "fourth", "later"}));
+    EXPECT_EQ(host.boxes, (std::vector<std::pair<std::string, std::string>>{
+                              {"Project1", "Stream read error."}}));
+}
+
 TEST(Scaling, RoundsHalvesAwayFromZero) {
     EXPECT_EQ(MulDiv(11, 144, 96), 17); // 16.5
     EXPECT_EQ(MulDiv(-11, 144, 96), -17);

@@ -4,6 +4,40 @@
 
 namespace {
 
+// What a name looks like in the lists: visibly what its bytes are, always on one line.
+TEST(TextCase, ShowsNamesWithTheirBrokenBytesAndControlCharactersEscaped) {
+    struct Row {
+        std::string name, shown;
+    };
+    const Row rows[] = {
+        {"song.wav", "song.wav"},
+        {"Песня №1 – ünï.wav", "Песня №1 – ünï.wav"},
+        {"a\xff.wav", "a\\xFF.wav"},
+        {"a\xfe.wav", "a\\xFE.wav"},
+        {"\xc3"
+         "(.wav",
+         "\\xC3(.wav"},                      // a lead byte without its continuation
+        {"\xe2\x82.wav", "\\xE2\\x82.wav"},  // a sequence cut short
+        {"\xc0\xaf", "\\xC0\\xAF"},          // an overlong "/"
+        {"\xed\xa0\x80", "\\xED\\xA0\\x80"}, // a surrogate
+        {"two\nlines.wav", "two\\nlines.wav"},
+        {"tab\there\r", "tab\\there\\r"},
+        {"\x1b[31mred.wav", "\\e[31mred.wav"},
+        {"bell\x07\x7f", "bell\\x07\\x7F"},
+        {"next\xc2\x85line", "next\\u0085line"},
+        {"sep\xe2\x80\xa8"
+         "arator",
+         "sep\\u2028arator"},
+        {"evil\xe2\x80\xae"
+         "vaw.exe",
+         "evil\\u202Evaw.exe"},
+        {"\xf0\x9f\x8e\xb5.wav", "\xf0\x9f\x8e\xb5.wav"},
+        {"", ""},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(ShownName(r.name), r.shown) << r.name;
+}
+
 TEST(TextCase, ComparesWithoutRegardToLetterCase) {
     struct Row {
         const char *a, *b;

@@ -67,10 +67,13 @@ TEST(CurrentDirectory, ChangesAndReportsOrStaysWhereItWasWhenRefused) {
     EXPECT_FALSE(cwd.Change(tree.Path("missing")));
     EXPECT_FALSE(cwd.Change(tree.File("file")));
     EXPECT_EQ(cwd.Get(), tree.Path("a b/ü"));
-    // A removed current directory cannot be reported.
-    ASSERT_TRUE(cwd.Change(tree.Dir("doomed")));
-    std::filesystem::remove(tree.Path("doomed"));
-    EXPECT_EQ(cwd.Get(), "");
+    // A removed current directory is reported by the path it had, and can be left.
+    ASSERT_TRUE(cwd.Change(tree.Dir("doomed (deleted)")));
+    std::filesystem::remove(tree.Path("doomed (deleted)"));
+    EXPECT_EQ(cwd.Get(), tree.Path("doomed (deleted)"));
+    EXPECT_FALSE(cwd.Change(tree.Path("doomed (deleted)")));
+    ASSERT_TRUE(cwd.Change(tree.Path("a b")));
+    EXPECT_EQ(cwd.Get(), tree.Path("a b"));
 }
 
 } // namespace

@@ -1,0 +1,60 @@
+// Waiting for the system: every system call that may block on a file system (one that is slow,
+// or a server that went away and never answers) is made through here, so that a window can stay
+// drawn and closable while it waits.
+#pragma once
+
+namespace platform {
+
+// One system call: its number and arguments.
+struct SystemCall {
+    long Number = 0;
+    long Arguments[6] = {};
+};
+
+class Waiting {
+public:
+    // Makes the call right here, on the calling thread (no window to keep alive).
+    static Waiting& Default();
+    virtual ~Waiting() = default;
+
+    // Makes the call and returns once it has ended: what the kernel returned, a negative error
+    // number on failure.
+    virtual long Make(const SystemCall& call) = 0;
+};
+
+// A system call through the waiting in use, as the C library's wrappers report it: the result,
+// or -1 with errno set.
+long WaitFor(long number, long a = 0, long b = 0, long c = 0, long d = 0, long e = 0, long f = 0);
+
+// A pointer as a system call's argument.
+inline long Arg(const void* pointer) {
+    return reinterpret_cast<long>(pointer);
+}
+
+// Makes system calls on a process of its own that shares this one's memory, open files and
+// current directory but not its exit: a call that never ends keeps only that process, and this
+// one can still end at once. The worker makes nothing but the system calls it is given.
+class SystemWorker {
+public:
+    // False when the worker cannot be had (another architecture, no memory, no process).
+    bool Start();
+    bool Started() const { return stack_ != nullptr; }
+    // Hands the call to the worker; one at a time.
+    void Begin(const SystemCall& call);
+    // Whether the call handed over has ended; its result once it has.
+    bool Ended() const;
+    long Result();
+    // Turns readable when a call has ended: for a window system's loop, which then checks
+    // Ended() and calls Drain() when it is not (a late signal of the call before).
+    int EndedDescriptor() const { return ended_; }
+    void Drain();
+
+    struct Shared;
+
+private:
+    Shared* shared_ = nullptr;
+    void* stack_ = nullptr;
+    int ended_ = -1;
+};
+
+} // namespace platform

@@ -1,0 +1,92 @@
+// The program's system calls that may wait on a file system all go through the waiting that
+// keeps a window alive while the disk is slow, and a window drawn during any such wait finds each
+// list as it stood before a reading or after it, never half-way.
+#include "HeadlessForm.h"
+#include "TempTree.h"
+#include "Waiting.h"
+#include "WaveWriter.h"
+
+#include <gtest/gtest.h>
+#include <set>
+#include <sys/syscall.h>
+
+namespace {
+
+using headless::Entries;
+
+// What the window would draw.
+struct Drawn {
+    std::vector<std::string> dirs, files, playlist;
+    int dir = -1, file = -1;
+};
+
+Drawn Draw() {
+    return {Entries(*Form1->DirectoryListBox1), Entries(*Form1->FileListBox1),
+            Entries(*Form1->ListBox1), Form1->DirectoryListBox1->ItemIndex(),
+            Form1->FileListBox1->ItemIndex()};
+}
+
+// Makes each call right here, after looking at the window as it would be drawn now.
+struct WatchingWait final : platform::Waiting {
+    long Make(const platform::SystemCall& call) override {
+        if (Form1) seen.push_back(Draw());
+        calls.insert(call.Number);
+        return Default().Make(call);
+    }
+    std::vector<Drawn> seen;
+    std::set<long> calls;
+};
+
+TEST(WaitingForTheDisk, EverySystemCallWaitsAndAWindowDrawnMeanwhileSeesWholeReadings) {
+    WatchingWait wait;
+    const platform::Service<platform::Waiting>::Replace waiting(wait);
+    testtree::TempTree tree;
+    const auto wave = wavetest::MakeWave({}, {1, 2, 3, 4});
+    tree.Dir("top/sub/deeper");
+    for (const char* name : {"top/a.wav", "top/b.wav", "top/sub/c.wav", "top/sub/d.wav"})
+        wavetest::WriteFile(tree.Path(name), wave);
+    headless::HeadlessForm program;
+    ASSERT_NO_FATAL_FAILURE(program.Start(tree.Path("top")));
+
+    // Each command: which system calls waited, and what the window showed at each wait compared
+    // with before and after the command.
+    const auto command = [&](const std::function<void()>& run, std::set<long> expected) {
+        const Drawn before = Draw();
+        wait.seen.clear();
+        wait.calls.clear();
+        run();
+        const Drawn after = Draw();
+        // A look-up of a mount point may come too, where the tree lies on a volume of its own.
+        wait.calls.erase(SYS_newfstatat);
+        EXPECT_EQ(wait.calls, expected);
+        for (const Drawn& seen : wait.seen) {
+            EXPECT_TRUE(seen.dirs == before.dirs || seen.dirs == after.dirs);
+            EXPECT_TRUE(seen.files == before.files || seen.files == after.files);
+            EXPECT_TRUE(seen.dir < static_cast<int>(seen.dirs.size()));
+            EXPECT_TRUE(seen.file < static_cast<int>(seen.files.size()));
+        }
+    };
+    const std::set<long> reading = {SYS_chdir, SYS_openat, SYS_getdents64, SYS_close};
+    command([&] { program.Open("sub"); }, reading);
+    EXPECT_EQ(Entries(*Form1->FileListBox1), (std::vector<std::string>{"c.wav", "d.wav"}));
+    command([&] { program.Open("deeper"); }, reading);
+    command([&] { program.Open("top"); }, reading);
+    command([&] { program.Click(Form1->Button5); }, {});
+    const std::set<long> loading = {SYS_openat, SYS_fstat, SYS_read, SYS_close};
+    command(
+        [&] {
+            program.Select(*Form1->FileListBox1, 1);
+            program.Click(Form1->Button1);
+        },
+        loading);
+    command(
+        [&] {
+            program.Select(*Form1->ListBox1, 0);
+            program.Click(Form1->Button4);
+        },
+        loading);
+    EXPECT_TRUE(program.host.boxes.empty());
+    EXPECT_EQ(program.sound.calls, (std::vector<std::string>{"play", "stop", "play"}));
+}
+
+} // namespace
