@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <stdexcept>
 #include <string_view>
 #include <xcb/xcb.h>
@@ -18,19 +19,25 @@ namespace qtui {
 
 namespace {
 
+struct Disconnect {
+    void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
+};
+using Connection = std::unique_ptr<xcb_connection_t, Disconnect>;
+
 // The window draws on X11: directly, or in a Wayland session through its X server. Qt is told so
 // unless it was given a platform by hand (the tests' offscreen one). A display that cannot be
-// opened is reported here, before Qt would abort on it.
-void RequireDisplay() {
+// opened is reported here, before Qt would abort on it. The connection is held until Qt has its
+// own: a server that resets once its last client has gone would otherwise refuse Qt meanwhile.
+Connection RequireDisplay() {
     const char* platform = std::getenv("QT_QPA_PLATFORM");
-    if (platform && *platform && std::string_view(platform) != "xcb") return;
+    if (platform && *platform && std::string_view(platform) != "xcb") return nullptr;
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) throw std::runtime_error("cannot open display: DISPLAY is not set");
-    xcb_connection_t* connection = xcb_connect(display, nullptr);
-    const bool opened = xcb_connection_has_error(connection) == 0;
-    xcb_disconnect(connection);
-    if (!opened) throw std::runtime_error("cannot open display \"" + std::string(display) + "\"");
+    Connection connection(xcb_connect(display, nullptr));
+    if (xcb_connection_has_error(connection.get()) != 0)
+        throw std::runtime_error("cannot open display \"" + std::string(display) + "\"");
+    return connection;
 }
 
 // The form scales itself by its own rule, so Qt must not scale as well.
@@ -47,7 +54,7 @@ std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv) {
 
 QtHost::QtHost(const char* programName) : programName_(programName ? programName : "") {
     argv_[0] = programName_.data();
-    RequireDisplay();
+    const Connection display = RequireDisplay();
     qapp_ = MakeApplication(argc_, argv_);
     waiting_ = std::make_unique<WindowWaiting>();
 }
