@@ -36,8 +36,9 @@ env -u DISPLAY "$work/TUNES.bin" 2>"$work/err" || status=$?
 [ "$status" -eq 1 ] && [ "$(cat "$work/err")" = "Tunes: cannot open display: DISPLAY is not set" ] ||
     fail "renamed program: status $status, [$(cat "$work/err")]"
 
+# No reset when the last client leaves: the searches below come and go while the player connects.
 exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 exec 3>&-
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
