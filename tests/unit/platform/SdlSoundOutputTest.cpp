@@ -1,5 +1,5 @@
 #include "SdlSoundOutput.h"
-#include "ScratchDir.h"
+#include "TempTree.h"
 #include "WaveDecoder.h"
 #include "WaveWriter.h"
 
@@ -137,8 +137,8 @@ protected:
         return Written();
     }
 
-    wavetest::ScratchDir dir;
-    std::string file = dir / "out.raw";
+    testtree::TempTree dir;
+    std::string file = dir.Path("out.raw");
     std::optional<SdlSoundOutput> out;
 };
 
