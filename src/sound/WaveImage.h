@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-namespace platform {
+namespace sound {
 
 class CanonicalWave {
 public:
@@ -38,4 +38,4 @@ private:
     std::int64_t frames_ = 0;
 };
 
-} // namespace platform
+} // namespace sound
