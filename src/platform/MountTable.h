@@ -8,6 +8,7 @@
 
 namespace platform {
 
+// Thread: any; everything here is a pure function of its arguments.
 // One line of the mount table, with the kernel's escapes undone.
 struct Mount {
     std::string Device; // "major:minor"

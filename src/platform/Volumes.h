@@ -11,6 +11,7 @@
 namespace platform {
 
 // Where the system's facts about volumes come from.
+// Thread: the main thread only (look-ups wait through the main thread's Waiting).
 class VolumeInfo {
 public:
     static VolumeInfo& Default();
@@ -36,6 +37,7 @@ struct Volume {
 };
 
 // The volumes, sorted by root.
+// Thread (this and VolumeOfPath): the main thread only.
 std::vector<Volume> ListVolumes();
 
 // What holds a path: the root of its volume (none when the mount holding it is not one of the

@@ -15,6 +15,7 @@
 
 namespace sound {
 
+// Thread: any; every call holds SDL's lock. SDL's audio thread decodes.
 class SdlSoundOutput final : public platform::SoundOutput {
 public:
     // Audio is initialised on first use, not here. The device is released releaseDelay after the
@@ -40,6 +41,7 @@ private:
     std::unique_ptr<State> state_;
 };
 
+// Thread: any.
 // The text as valid UTF-8: every byte that is not part of a well-formed sequence becomes U+FFFD.
 std::string ValidUtf8(std::string_view bytes);
 

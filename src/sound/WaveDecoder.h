@@ -22,6 +22,7 @@ struct DecodedFormat {
     bool operator==(const DecodedFormat&) const = default;
 };
 
+// Thread: one at a time per decoder (the sound service's, under SDL's lock).
 class WaveDecoder {
 public:
     WaveDecoder() = default;

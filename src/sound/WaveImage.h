@@ -9,6 +9,7 @@
 
 namespace sound {
 
+// Thread: one at a time per image.
 class CanonicalWave {
 public:
     // Walks the image's chunks. False when it holds nothing to decode: no "fmt " first, an
