@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
 
     NoWindows host;
     TApplication application(host, "/usr/bin/Project1");
-    platform::SdlSoundOutput out;
+    sound::SdlSoundOutput out;
     platform::Service<platform::SoundOutput>::Replace inPlace(out);
     auto* player = new TLMDWaveComp(&application);
     player->LoadFromFile(file.Path());

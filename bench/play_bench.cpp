@@ -19,7 +19,7 @@
 
 namespace {
 
-using platform::SdlSoundOutput;
+using sound::SdlSoundOutput;
 constexpr std::int64_t MiB = std::int64_t{1} << 20, GiB = std::int64_t{1} << 30;
 
 // A 16-bit stereo 44.1 kHz image of size bytes in memory (silence after the header).

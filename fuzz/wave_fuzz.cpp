@@ -40,16 +40,16 @@ struct DecodingOutput final : platform::SoundOutput {
 
     int OutputDeviceCount() override { return 1; }
     bool Play(const std::uint8_t* image, std::int64_t size, const platform::SoundLabels&) override {
-        platform::WaveDecoder decoder;
+        sound::WaveDecoder decoder;
         if (!decoder.Open(image, size)) return false;
-        const platform::DecodedFormat format = decoder.Format();
+        const sound::DecodedFormat format = decoder.Format();
         if (format.FrameBytes() <= 0) std::abort();
         // Four bytes a sample hold every kind of sample.
         std::vector<float> buffer(static_cast<std::size_t>(Period * format.Channels));
         for (std::int64_t frames = 0; frames < MaxFrames;) {
             const std::int64_t n = decoder.Read(buffer.data(), Period);
             if (n < 0 || n > Period) std::abort();
-            if (format.Kind == platform::SampleKind::Float32) {
+            if (format.Kind == sound::SampleKind::Float32) {
                 if (!std::all_of(buffer.begin(), buffer.begin() + n * format.Channels,
                                  [](float v) { return std::isfinite(v); }))
                     std::abort();

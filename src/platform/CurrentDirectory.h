@@ -5,6 +5,7 @@
 
 namespace platform {
 
+// Thread: the main thread only (the current directory is the whole process's).
 class CurrentDirectory {
 public:
     static CurrentDirectory& Default();

@@ -11,6 +11,7 @@ enum class EntryKind {
     Directory, // directories and links to them
 };
 
+// Thread: the main thread only.
 class DirectorySearch {
 public:
     static DirectorySearch& Default();

@@ -7,6 +7,7 @@
 
 namespace platform {
 
+// Thread: the main thread only.
 class FileReader {
 public:
     using Handle = int;

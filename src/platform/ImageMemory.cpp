@@ -1,6 +1,6 @@
 #include "ImageMemory.h"
 
-#include "Volumes.h"
+#include "MountTable.h"
 
 #include <algorithm>
 #include <cerrno>

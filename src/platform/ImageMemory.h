@@ -24,6 +24,7 @@ inline constexpr bool ImagesFromMalloc = true;
 inline constexpr bool ImagesFromMalloc = false;
 #endif
 
+// Thread: any; these functions keep no state of their own.
 // size bytes of writable memory, or nullptr when the system cannot give that much.
 void* AllocateImage(std::size_t size);
 // Gives back what AllocateImage(size) returned.

@@ -6,6 +6,7 @@
 
 namespace platform {
 
+// Thread: the main thread (it waits through the main thread's Waiting).
 // open(2) of path with flags (O_CLOEXEC always added), through platform::WaitFor; a descriptor,
 // or -1 with errno set.
 int OpenPath(const std::string& path, int flags);

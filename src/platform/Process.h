@@ -5,6 +5,7 @@
 
 namespace platform {
 
+// Thread: any.
 // Full path of the running executable; argv0 when the system does not tell.
 std::string ExecutablePath(const char* argv0);
 

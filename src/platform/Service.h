@@ -4,6 +4,7 @@
 
 namespace platform {
 
+// Thread: the main thread only; a Replace lives while no other thread uses the service.
 template <typename Interface> class Service {
 public:
     // The implementation in use.

@@ -12,6 +12,7 @@ struct SoundLabels {
     std::string_view Stream;      // the sound, by the name of its file (any bytes)
 };
 
+// Thread: the main thread; an implementation plays on threads of its own.
 class SoundOutput {
 public:
     // How many sound output devices there are; 0 when no audio system is usable.

@@ -1,44 +1,17 @@
-// Mounted volumes: what the mount table says, which mounts a user picks from, and how each
-// compares names.
+// Mounted volumes as the system shows them: the mount table with the facts only the system has
+// (labels, removable devices, which mount points are directories).
 #pragma once
+
+#include "MountTable.h"
 
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace platform {
 
-// One line of the mount table, with the kernel's escapes undone.
-struct Mount {
-    std::string Device; // "major:minor"
-    std::string MountPoint;
-    std::string FsType;
-    std::string Source;
-    std::string SuperOptions;
-    std::string Root; // the folder of the mounted file system that appears at MountPoint
-};
-
-// Reads the text of /proc/self/mountinfo; lines that do not have its shape are skipped.
-std::vector<Mount> ParseMountInfo(std::string_view text);
-// Undoes the \xHH escapes of the link names under /dev/disk/by-label.
-std::string UnescapeLabel(std::string_view name);
-
-// How a file system treats letter case in names.
-struct CaseFlags {
-    bool Preserving = true; // names keep the case they were created with
-    bool Sensitive = true;  // names that differ only in case are different names
-};
-CaseFlags CaseFlagsOf(const Mount& mount);
-
-enum class VolumeKind { Removable, Fixed, CDRom, Ram, Remote };
-VolumeKind KindOf(const Mount& mount, bool removableDevice);
-
-// The mount that holds path: the one whose mount point is the longest leading part of it (the
-// later of two on the same point, which covers the earlier); null when none does.
-const Mount* MountHolding(const std::vector<Mount>& mounts, std::string_view path);
-
 // Where the system's facts about volumes come from.
+// Thread: the main thread only (look-ups wait through the main thread's Waiting).
 class VolumeInfo {
 public:
     static VolumeInfo& Default();
@@ -64,6 +37,7 @@ struct Volume {
 };
 
 // The volumes, sorted by root.
+// Thread (this and VolumeOfPath): the main thread only.
 std::vector<Volume> ListVolumes();
 
 // What holds a path: the root of its volume (none when the mount holding it is not one of the

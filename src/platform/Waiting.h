@@ -11,6 +11,7 @@ struct SystemCall {
     long Arguments[6] = {};
 };
 
+// Thread: the main thread only (a window's waiting runs its event loop meanwhile).
 class Waiting {
 public:
     // Makes the call right here, on the calling thread (no window to keep alive).
@@ -34,6 +35,7 @@ inline long Arg(const void* pointer) {
 // Makes system calls on a process of its own that shares this one's memory, open files and
 // current directory but not its exit: a call that never ends keeps only that process, and this
 // one can still end at once. The worker makes nothing but the system calls it is given.
+// Thread: the thread that started it, and only that one.
 class SystemWorker {
 public:
     // False when the worker cannot be had (another architecture, no memory, no process).

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-namespace platform {
+namespace sound {
 
 namespace {
 
@@ -120,7 +120,7 @@ struct SdlSoundOutput::State {
 
     bool Initialise();
     int Count();
-    bool Start(const std::uint8_t* image, std::int64_t size, const SoundLabels& labels,
+    bool Start(const std::uint8_t* image, std::int64_t size, const platform::SoundLabels& labels,
                std::unique_lock<std::mutex>& sdl);
     bool Open(const DecodedFormat& format, const std::string& stream,
               const std::string& application, std::unique_lock<std::mutex>& sdl);
@@ -182,7 +182,8 @@ int SdlSoundOutput::State::Count() {
 }
 
 bool SdlSoundOutput::State::Start(const std::uint8_t* image, std::int64_t size,
-                                  const SoundLabels& labels, std::unique_lock<std::mutex>& sdl) {
+                                  const platform::SoundLabels& labels,
+                                  std::unique_lock<std::mutex>& sdl) {
     Detach();
     if (!Initialise()) return false;
     auto voice = std::make_unique<Voice>();
@@ -382,7 +383,8 @@ int SdlSoundOutput::OutputDeviceCount() {
     return count;
 }
 
-bool SdlSoundOutput::Play(const std::uint8_t* image, std::int64_t size, const SoundLabels& labels) {
+bool SdlSoundOutput::Play(const std::uint8_t* image, std::int64_t size,
+                          const platform::SoundLabels& labels) {
     bool playing = false;
     {
         std::unique_lock sdl(SdlLock());
@@ -453,10 +455,10 @@ std::string ValidUtf8(std::string_view bytes) {
     return text;
 }
 
-} // namespace platform
+} // namespace sound
 
 // What the player's process loads on first use (see SoundOutput::Default).
 extern "C" __attribute__((visibility("default"))) platform::SoundOutput* project1_sound_output() {
-    static platform::SdlSoundOutput output;
+    static sound::SdlSoundOutput output;
     return &output;
 }

@@ -13,9 +13,10 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace sound {
 
-class SdlSoundOutput final : public SoundOutput {
+// Thread: any; every call holds SDL's lock. SDL's audio thread decodes.
+class SdlSoundOutput final : public platform::SoundOutput {
 public:
     // Audio is initialised on first use, not here. The device is released releaseDelay after the
     // last sound, so that a sound that soon follows starts at once.
@@ -25,7 +26,8 @@ public:
     SdlSoundOutput& operator=(const SdlSoundOutput&) = delete;
 
     int OutputDeviceCount() override;
-    bool Play(const std::uint8_t* image, std::int64_t size, const SoundLabels& labels) override;
+    bool Play(const std::uint8_t* image, std::int64_t size,
+              const platform::SoundLabels& labels) override;
     void Stop() override;
 
     // Frames of the current sound handed to the output so far (0 when none plays).
@@ -39,7 +41,8 @@ private:
     std::unique_ptr<State> state_;
 };
 
+// Thread: any.
 // The text as valid UTF-8: every byte that is not part of a well-formed sequence becomes U+FFFD.
 std::string ValidUtf8(std::string_view bytes);
 
-} // namespace platform
+} // namespace sound

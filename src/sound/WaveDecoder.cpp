@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
-namespace platform {
+namespace sound {
 
 namespace {
 
@@ -111,4 +111,4 @@ std::int64_t WaveDecoder::ReadFrames(void* out, std::int64_t frames) {
     return 0;
 }
 
-} // namespace platform
+} // namespace sound

@@ -8,7 +8,7 @@
 
 struct sf_private_tag;
 
-namespace platform {
+namespace sound {
 
 // How decoded frames come out: 16-bit for formats of at most 16 bits, 32-bit for wider integer
 // samples, floats for float and double data.
@@ -22,6 +22,7 @@ struct DecodedFormat {
     bool operator==(const DecodedFormat&) const = default;
 };
 
+// Thread: one at a time per decoder (the sound service's, under SDL's lock).
 class WaveDecoder {
 public:
     WaveDecoder() = default;
@@ -55,4 +56,4 @@ private:
     DecodedFormat format_;
 };
 
-} // namespace platform
+} // namespace sound

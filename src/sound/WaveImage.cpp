@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace platform {
+namespace sound {
 
 namespace {
 
@@ -196,4 +196,4 @@ std::int64_t CanonicalWave::Read(std::int64_t position, void* out, std::int64_t 
     return done + std::max<std::int64_t>(rest, 0);
 }
 
-} // namespace platform
+} // namespace sound

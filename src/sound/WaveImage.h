@@ -7,8 +7,9 @@
 #include <array>
 #include <cstdint>
 
-namespace platform {
+namespace sound {
 
+// Thread: one at a time per image.
 class CanonicalWave {
 public:
     // Walks the image's chunks. False when it holds nothing to decode: no "fmt " first, an
@@ -38,4 +39,4 @@ private:
     std::int64_t frames_ = 0;
 };
 
-} // namespace platform
+} // namespace sound

@@ -22,11 +22,8 @@ fail() {
 }
 lines() { printf '%s\n' "$@"; }
 
-# start_player DIR [NAME=VALUE...]: an X server, the accessibility bus, then the player in DIR
-# with the settings given; its process id in $pid.
-start_player() {
-    local dir=$1
-    shift
+# start_display: an X server and the accessibility bus for the players that follow.
+start_display() {
     exec 3>"$work/display"
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
     xvfb=$!
@@ -37,10 +34,23 @@ start_player() {
     export DISPLAY
     /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
     bus=$!
+}
+
+# run_player DIR [NAME=VALUE...]: the player ($player, with the arguments in $player_args) in
+# DIR with the settings given, on the display started last; its process id in $pid.
+player_args=()
+run_player() {
+    local dir=$1
+    shift
     mkdir -p -m 700 "$work/runtime"
     (cd "$dir" && exec env XDG_RUNTIME_DIR="$work/runtime" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
-        "$@" "$player") >"$work/player.log" 2>&1 &
+        "$@" "$player" "${player_args[@]}") >"$work/player.log" 2>&1 &
     pid=$!
+}
+# start_player DIR [NAME=VALUE...]: a display of its own, then the player on it.
+start_player() {
+    start_display
+    run_player "$@"
 }
 
 a11y() { /usr/bin/python3 "$here/a11y.py" Project1 "$@"; }

@@ -4,29 +4,22 @@
 # usage: window_test.sh PROJECT1 MAKEWAVES XCLIENT
 set -euo pipefail
 player=$(realpath "$1") makewaves=$(realpath "$2") xclient=$(realpath "$3")
-work=$(mktemp -d)
-trap 'kill "${pid:-}" "${wm:-}" "${xvfb:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
-
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(cat "$work/display")"
-
-fail() { echo "FAIL: $*"; exit 1; }
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=session.sh
+source "$here/session.sh"
+built=$player
 
 "$makewaves" "$work/samples"
 # A renamed copy shows that the title comes from the executable's name.
-cp "$player" "$work/TUNES.bin"
-cd "$work/samples"
+cp "$built" "$work/TUNES.bin"
+start_display
 # It also reads no command line: options Qt would act on change nothing.
-for exe in "$player" "$work/TUNES.bin"; do
-    args=()
-    [ "$exe" = "$player" ] || args=(-qwindowtitle Wrong -qwindowgeometry 200x100+5+5 -reverse)
-    "$exe" "${args[@]}" 2>"$work/stderr" &
-    pid=$!
+for player in "$built" "$work/TUNES.bin"; do
+    player_args=()
+    [ "$player" = "$built" ] || player_args=(-qwindowtitle Wrong -qwindowgeometry 200x100+5+5 -reverse)
+    run_player "$work/samples"
     win=$(timeout 20 xdotool search --sync --onlyvisible --name "Мой музыкальный проигрователь" | head -n 1) ||
-        fail "no window from $exe"
+        fail "no window from $player"
     props=$(xprop -id "$win")
     info=$(xwininfo -id "$win")
     grep -q '_NET_WM_NAME(UTF8_STRING) = "Мой музыкальный проигрователь"' <<<"$props" || fail "caption"
@@ -37,11 +30,11 @@ for exe in "$player" "$work/TUNES.bin"; do
     grep -q 'program specified minimum size: 537 by 344' <<<"$props" || fail "minimum size"
     grep -q 'program specified maximum size: 537 by 344' <<<"$props" || fail "maximum size"
     grep -q '_NET_WM_ICON(CARDINAL)' <<<"$props" || fail "icon"
-    case "$exe" in
+    case "$player" in
     *TUNES.bin) grep -q 'WM_CLASS(STRING) = "TUNES.bin", "Tunes"' <<<"$props" || fail "class: $props" ;;
     *) grep -q 'WM_CLASS(STRING) = "Project1", "Project1"' <<<"$props" || fail "class: $props" ;;
     esac
-    [ "$exe" = "$player" ] && import -window root "$(dirname "$player")/window.png" 2>/dev/null || true
+    [ "$player" = "$built" ] && import -window root "$(dirname "$built")/window.png" 2>/dev/null || true
 
     "$xclient" close "$win"
     for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
@@ -53,10 +46,10 @@ done
 # Under a window manager: the frame's outer top-left corner stands at 191, 145, and Alt+F4
 # closes the window with exit code 0.
 openbox >/dev/null 2>&1 &
-wm=$!
+others=$!
 sleep 0.5
-"$player" 2>"$work/stderr" &
-pid=$!
+player=$built player_args=()
+run_player "$work/samples"
 win=$(timeout 20 xdotool search --sync --onlyvisible --name "Мой музыкальный проигрователь" | head -n 1) ||
     fail "no window under the window manager"
 root=$(xwininfo -root | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')
@@ -75,5 +68,4 @@ kill -0 "$pid" 2>/dev/null && fail "still running after Alt+F4"
 status=0
 wait "$pid" || status=$?
 [ "$status" -eq 0 ] || fail "exit status $status after Alt+F4"
-kill "$wm" 2>/dev/null || true
 echo "window test passed"

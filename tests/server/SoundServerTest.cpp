@@ -16,7 +16,7 @@
 
 namespace {
 
-using platform::SdlSoundOutput;
+using sound::SdlSoundOutput;
 using wavetest::SoundServer;
 using namespace std::chrono_literals;
 
@@ -100,7 +100,7 @@ Recorded Split(const std::vector<float>& interleaved) {
 
 // The largest step within the first and the last 2 ms of one channel of the decoded file.
 double StepAtTheEnds(const std::vector<std::uint8_t>& image, std::size_t channel) {
-    platform::WaveDecoder decoder;
+    sound::WaveDecoder decoder;
     if (!decoder.Open(image.data(), static_cast<std::int64_t>(image.size()))) return 0;
     const auto& f = decoder.Format();
     std::vector<std::int16_t> frames(static_cast<std::size_t>(f.Channels) * 1024);

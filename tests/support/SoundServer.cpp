@@ -33,7 +33,7 @@ void EndProcess(pid_t& pid, int signal) {
 
 } // namespace
 
-SoundServer::SoundServer() : socket_(dir_ / "native") {
+SoundServer::SoundServer() : socket_(dir_.Path("native")) {
     if (const char* driver = std::getenv("SDL_AUDIODRIVER")) driver_ = driver;
     // This process's clients (SDL's pulseaudio driver, libpulse) find this server only.
     setenv("PULSE_SERVER", ("unix:" + socket_).c_str(), 1);
@@ -56,9 +56,9 @@ pid_t SoundServer::Spawn(const std::vector<std::string>& arguments, const std::s
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     // The server keeps its runtime files and any cookie in the test's folder, not the user's.
-    std::vector<std::string> env = {
-        "HOME=" + dir_.Path().string(), "XDG_RUNTIME_DIR=" + dir_.Path().string(),
-        "PULSE_SERVER=unix:" + socket_, "LC_ALL=C", "PATH=/usr/bin:/bin"};
+    std::vector<std::string> env = {"HOME=" + dir_.Root(), "XDG_RUNTIME_DIR=" + dir_.Root(),
+                                    "PULSE_SERVER=unix:" + socket_, "LC_ALL=C",
+                                    "PATH=/usr/bin:/bin"};
     std::vector<char*> envp;
     for (auto& e : env)
         envp.push_back(e.data());
@@ -68,7 +68,7 @@ pid_t SoundServer::Spawn(const std::vector<std::string>& arguments, const std::s
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
-    posix_spawn_file_actions_addopen(&actions, 2, (dir_ / "tools.log").c_str(),
+    posix_spawn_file_actions_addopen(&actions, 2, dir_.Path("tools.log").c_str(),
                                      O_WRONLY | O_CREAT | O_APPEND, 0600);
     pid_t pid = -1;
     if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
@@ -77,7 +77,7 @@ pid_t SoundServer::Spawn(const std::vector<std::string>& arguments, const std::s
 }
 
 std::string SoundServer::Run(const std::vector<std::string>& arguments) {
-    const std::string output = dir_ / "run.out";
+    const std::string output = dir_.Path("run.out");
     pid_t pid = Spawn(arguments, output);
     if (pid <= 0) return {};
     int status = 0;
@@ -88,14 +88,14 @@ std::string SoundServer::Run(const std::vector<std::string>& arguments) {
 
 bool SoundServer::Start() {
     if (server_ > 0) return true;
-    server_ =
-        Spawn({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-               "--realtime=no", "--high-priority=no", "--log-target=file:" + (dir_ / "server.log"),
-               "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + socket_, "-L",
-               "module-null-sink sink_name=" + SinkName + " rate=" + std::to_string(Rate) +
-                   " channels=" + std::to_string(Channels) + " format=float32le norewinds=1",
-               "-L", "module-suspend-on-idle timeout=1"},
-              dir_ / "server.out");
+    server_ = Spawn({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
+                     "--use-pid-file=no", "--realtime=no", "--high-priority=no",
+                     "--log-target=file:" + dir_.Path("server.log"), "-L",
+                     "module-native-protocol-unix auth-anonymous=1 socket=" + socket_, "-L",
+                     "module-null-sink sink_name=" + SinkName + " rate=" + std::to_string(Rate) +
+                         " channels=" + std::to_string(Channels) + " format=float32le norewinds=1",
+                     "-L", "module-suspend-on-idle timeout=1"},
+                    dir_.Path("server.out"));
     if (server_ <= 0) {
         failure_ = "pulseaudio is not installed";
         return false;
@@ -122,7 +122,7 @@ void SoundServer::Kill() {
 }
 
 SoundServer::Recording::Recording(SoundServer& server)
-    : file_(server.dir_ / ("recording" + std::to_string(++server.recordings_) + ".raw")) {
+    : file_(server.dir_.Path("recording" + std::to_string(++server.recordings_) + ".raw")) {
     pid_ = server.Spawn({"parec", "-d", SinkName + ".monitor", "--raw", "--format=float32le",
                          "--rate=" + std::to_string(Rate), "--channels=" + std::to_string(Channels),
                          "--latency-msec=10"},

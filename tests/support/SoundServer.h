@@ -3,7 +3,7 @@
 // process's SDL and libpulse talk to it (SDL_AUDIODRIVER, PULSE_SERVER).
 #pragma once
 
-#include "ScratchDir.h"
+#include "TempTree.h"
 
 #include <map>
 #include <optional>
@@ -56,7 +56,7 @@ private:
     std::string Run(const std::vector<std::string>& arguments);
     pid_t Spawn(const std::vector<std::string>& arguments, const std::string& output);
 
-    ScratchDir dir_;
+    testtree::TempTree dir_;
     std::string socket_;
     pid_t server_ = -1;
     std::string failure_;

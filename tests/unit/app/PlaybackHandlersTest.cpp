@@ -1,5 +1,5 @@
 #include "HeadlessForm.h"
-#include "ScratchDir.h"
+#include "TempTree.h"
 #include "WaveWriter.h"
 
 #include <gtest/gtest.h>
@@ -11,12 +11,12 @@ namespace {
 class PlaybackCommands : public testing::Test {
 protected:
     void SetUp() override {
-        wavetest::WriteFile(dir / "a.wav", wave);
-        ASSERT_NO_FATAL_FAILURE(program.Start(dir.Path().string()));
+        wavetest::WriteFile(dir.Path("a.wav"), wave);
+        ASSERT_NO_FATAL_FAILURE(program.Start(dir.Root()));
     }
     void TearDown() override { (void)chdir("/"); }
     const std::vector<std::uint8_t> wave = wavetest::MakeWave({}, {1, 2, 3, 4});
-    wavetest::ScratchDir dir;
+    testtree::TempTree dir;
     headless::HeadlessForm program;
 };
 
@@ -31,7 +31,7 @@ TEST_F(PlaybackCommands, PlayLoadsAndPlaysTheSelectedEntryAndStopStops) {
     Form1->FileListBox1->Items().Assign({"missing.wav", "a.wav"});
     Form1->FileListBox1->SetItemIndex(1);
     program.Click(Form1->Button1);
-    Form1->ListBox1->Items().Put(0, dir / "a.wav");
+    Form1->ListBox1->Items().Put(0, dir.Path("a.wav"));
     Form1->ListBox1->SetItemIndex(0);
     program.Click(Form1->Button4);
     program.Click(Form1->Button2);

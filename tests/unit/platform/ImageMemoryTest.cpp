@@ -1,6 +1,5 @@
 #include "ImageMemory.h"
 #include "LMDWave.h"
-#include "ScratchDir.h"
 #include "TempTree.h"
 
 #include <gtest/gtest.h>
@@ -231,12 +230,12 @@ private:
 TEST(AvailableMemory, AFileLargerThanTheProcesssGroupAllowsIsAStreamErrorNotTheOomKiller) {
     ChildGroup group(64 * MiB);
     if (group.Folder().empty()) GTEST_SKIP() << "no memory control group can be made here";
-    wavetest::ScratchDir dir;
+    testtree::TempTree dir;
     // Sparse files: only their sizes matter, and a wave mark for the one that is read.
     const auto file = [&](const std::string& name, std::uintmax_t size) {
-        std::ofstream(dir / name, std::ios::binary) << "RIFF    WAVEfmt ";
-        std::filesystem::resize_file(dir / name, size);
-        return dir / name;
+        std::ofstream(dir.Path(name), std::ios::binary) << "RIFF    WAVEfmt ";
+        std::filesystem::resize_file(dir.Path(name), size);
+        return dir.Path(name);
     };
     const std::string large = file("large.wav", 256 * MiB), small = file("small.wav", 8 * MiB);
 

@@ -1,5 +1,5 @@
 #include "SdlSoundOutput.h"
-#include "ScratchDir.h"
+#include "TempTree.h"
 #include "WaveDecoder.h"
 #include "WaveWriter.h"
 
@@ -19,7 +19,7 @@
 
 namespace {
 
-using platform::SdlSoundOutput;
+using sound::SdlSoundOutput;
 using namespace std::chrono_literals;
 
 // Waits for a condition, giving up after a while so that a fault fails instead of hanging.
@@ -137,8 +137,8 @@ protected:
         return Written();
     }
 
-    wavetest::ScratchDir dir;
-    std::string file = dir / "out.raw";
+    testtree::TempTree dir;
+    std::string file = dir.Path("out.raw");
     std::optional<SdlSoundOutput> out;
 };
 
@@ -150,7 +150,7 @@ TEST_F(DiskOutput, Pcm16ReachesTheDeviceByteForByte) {
 TEST_F(DiskOutput, EveryEncodingReachesTheDeviceAsDecoded) {
     for (const auto& image : wavetest::EveryEncoding()) {
         SCOPED_TRACE(image.Name);
-        platform::WaveDecoder decoder;
+        sound::WaveDecoder decoder;
         ASSERT_TRUE(
             decoder.Open(image.Bytes.data(), static_cast<std::int64_t>(image.Bytes.size())));
         std::vector<std::uint8_t> decoded(1 << 16);
@@ -305,7 +305,7 @@ TEST(SoundOutput, StreamNamesAreValidUtf8) {
         {"", ""},
     };
     for (const auto& [bytes, text] : cases)
-        EXPECT_EQ(platform::ValidUtf8(bytes), text) << bytes;
+        EXPECT_EQ(sound::ValidUtf8(bytes), text) << bytes;
 }
 
 // Plays, stops and device counts at random moments around the release, with sounds of two

@@ -13,8 +13,8 @@
 
 namespace {
 
-using platform::SampleKind;
-using platform::WaveDecoder;
+using sound::SampleKind;
+using sound::WaveDecoder;
 
 bool Opens(WaveDecoder& decoder, const std::vector<std::uint8_t>& image) {
     return decoder.Open(image.data(), static_cast<std::int64_t>(image.size()));
@@ -163,7 +163,7 @@ TEST(WaveDecoderDeathTest, NoImageHoldsTheCallerUp) {
     EXPECT_EXIT(
         {
             setenv("SDL_AUDIODRIVER", "dummy", 1);
-            platform::SdlSoundOutput out;
+            sound::SdlSoundOutput out;
             for (const auto& image : images) {
                 std::fprintf(stderr, "%s\n", image.Name.c_str());
                 alarm(5);
@@ -193,7 +193,7 @@ TEST(CanonicalWave, HoldsTheFormatTheDataAndNothingElse) {
         images.push_back(std::move(image));
     for (const auto& image : images) {
         SCOPED_TRACE(image.Name);
-        platform::CanonicalWave wave;
+        sound::CanonicalWave wave;
         if (!wave.Parse(image.Bytes.data(), static_cast<std::int64_t>(image.Bytes.size())))
             continue;
         std::vector<std::uint8_t> bytes(static_cast<std::size_t>(wave.Size()));

@@ -1,8 +1,8 @@
 #include "FakeSoundOutput.h"
 #include "HeadlessForm.h"
 #include "LMDWave.h"
-#include "ScratchDir.h"
 #include "Service.h"
+#include "TempTree.h"
 #include "WaveWriter.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +14,8 @@
 
 namespace {
 
+using testtree::TempTree;
 using wavetest::FakeSoundOutput;
-using wavetest::ScratchDir;
 
 // The real files, with a count of open handles and, on request, a file that is shorter when read
 // than its size said, or a size no memory can hold.
@@ -48,16 +48,16 @@ std::vector<std::uint8_t> Tone(double frequency) {
 class Load : public testing::Test {
 protected:
     void SetUp() override {
-        wavetest::WriteFile(dir / "old.wav", Tone(440));
-        wavetest::WriteFile(dir / "new.wav", Tone(880));
-        wavetest::WriteFile(dir / "empty.wav", {});
-        wavetest::WriteFile(dir / "text.wav", {'h', 'e', 'l', 'l', 'o'});
-        wavetest::WriteFile(dir / "short.wav", {'R', 'I', 'F'});
+        wavetest::WriteFile(dir.Path("old.wav"), Tone(440));
+        wavetest::WriteFile(dir.Path("new.wav"), Tone(880));
+        wavetest::WriteFile(dir.Path("empty.wav"), {});
+        wavetest::WriteFile(dir.Path("text.wav"), {'h', 'e', 'l', 'l', 'o'});
+        wavetest::WriteFile(dir.Path("short.wav"), {'R', 'I', 'F'});
     }
 
     // The player holds old.wav and plays it.
     void HoldOld() {
-        player.LoadFromFile(dir / "old.wav");
+        player.LoadFromFile(dir.Path("old.wav"));
         ASSERT_TRUE(player.Play());
         sound.calls.clear();
     }
@@ -65,7 +65,7 @@ protected:
         return {player.Wave().Data(), player.Wave().Data() + player.Wave().Size()};
     }
 
-    ScratchDir dir;
+    TempTree dir;
     FakeSoundOutput sound;
     platform::Service<platform::SoundOutput>::Replace soundInPlace{sound};
     WatchedFiles files;
@@ -83,13 +83,13 @@ template <typename Error> std::string MessageOf(const std::function<void()>& f) 
 }
 
 TEST_F(Load, RefusalsKeepTheHeldImageAndItsSound) {
-    const std::string missing = dir / "missing.wav";
-    ASSERT_EQ(mkdir((dir / "folder.wav").c_str(), 0755), 0);
-    ASSERT_EQ(mkfifo((dir / "fifo.wav").c_str(), 0644), 0); // no writer: an open would block
+    const std::string missing = dir.Path("missing.wav");
+    ASSERT_EQ(mkdir((dir.Path("folder.wav")).c_str(), 0755), 0);
+    ASSERT_EQ(mkfifo((dir.Path("fifo.wav")).c_str(), 0644), 0); // no writer: an open would block
     HoldOld();
     const auto old = Held();
     const char* cwd = getenv("PWD");
-    ASSERT_EQ(chdir(dir.Path().c_str()), 0);
+    ASSERT_EQ(chdir(dir.Root().c_str()), 0);
     struct Case {
         std::string message;
         std::string expected;
@@ -121,11 +121,11 @@ TEST_F(Load, AFileThatShrinksAfterItsSizeWasTakenIsAReadError) {
     HoldOld();
     const auto old = Held();
     files.readShortBy = 1;
-    EXPECT_EQ(MessageOf<EReadError>([&] { player.LoadFromFile(dir / "new.wav"); }),
+    EXPECT_EQ(MessageOf<EReadError>([&] { player.LoadFromFile(dir.Path("new.wav")); }),
               "Stream read error");
     files.readShortBy = 0;
     files.claimedSize = std::int64_t{1} << 60;
-    EXPECT_EQ(MessageOf<EStreamError>([&] { player.LoadFromFile(dir / "new.wav"); }),
+    EXPECT_EQ(MessageOf<EStreamError>([&] { player.LoadFromFile(dir.Path("new.wav")); }),
               "Out of memory while expanding memory stream");
     EXPECT_EQ(Held(), old);
     EXPECT_TRUE(sound.calls.empty());
@@ -134,7 +134,7 @@ TEST_F(Load, AFileThatShrinksAfterItsSizeWasTakenIsAReadError) {
 
 TEST_F(Load, AnAcceptedFileStopsTheOldSoundBeforeTheOldImageGoes) {
     HoldOld();
-    player.LoadFromFile(dir / "new.wav");
+    player.LoadFromFile(dir.Path("new.wav"));
     EXPECT_EQ(Held(), Tone(880));
     EXPECT_EQ(sound.calls, std::vector<std::string>{"stop"});
     EXPECT_FALSE(sound.imageChangedWhilePlaying);
@@ -142,11 +142,11 @@ TEST_F(Load, AnAcceptedFileStopsTheOldSoundBeforeTheOldImageGoes) {
 }
 
 TEST_F(Load, AnEmptyFileEmptiesThePlayerAndStopsOnlyWhenAnImageWasHeld) {
-    player.LoadFromFile(dir / "empty.wav");
+    player.LoadFromFile(dir.Path("empty.wav"));
     EXPECT_TRUE(player.Wave().Empty());
     EXPECT_TRUE(sound.calls.empty());
     HoldOld();
-    player.LoadFromFile(dir / "empty.wav");
+    player.LoadFromFile(dir.Path("empty.wav"));
     EXPECT_TRUE(player.Wave().Empty());
     EXPECT_EQ(sound.calls, std::vector<std::string>{"stop"});
     EXPECT_FALSE(sound.imageChangedWhilePlaying);
@@ -155,7 +155,7 @@ TEST_F(Load, AnEmptyFileEmptiesThePlayerAndStopsOnlyWhenAnImageWasHeld) {
 
 TEST_F(Load, PlayHandsTheWholeImageToTheServiceOnlyWithADevice) {
     EXPECT_FALSE(player.Play()); // nothing held
-    player.LoadFromFile(dir / "new.wav");
+    player.LoadFromFile(dir.Path("new.wav"));
     sound.devices = 0;
     EXPECT_FALSE(player.Play());
     EXPECT_TRUE(sound.calls.empty());
@@ -173,7 +173,7 @@ TEST_F(Load, PlayHandsTheWholeImageToTheServiceOnlyWithADevice) {
 TEST_F(Load, DestructionStopsTheSoundBeforeFreeingTheImage) {
     {
         TLMDWaveComp owned(nullptr);
-        owned.LoadFromFile(dir / "new.wav");
+        owned.LoadFromFile(dir.Path("new.wav"));
         ASSERT_TRUE(owned.Play());
     }
     EXPECT_EQ(sound.calls, (std::vector<std::string>{"play", "stop"}));
@@ -186,12 +186,12 @@ TEST_F(Load, PlayNamesTheSoundByItsFileAndTheProgramByItsTitle) {
     auto* owner = new TComponent(&application);
     auto* owned = new TLMDWaveComp(owner);
     const char* cwd = getenv("PWD");
-    ASSERT_EQ(chdir(dir.Path().c_str()), 0);
+    ASSERT_EQ(chdir(dir.Root().c_str()), 0);
     const std::pair<std::string, std::string> loads[] = {
-        {dir / "old.wav", "old.wav"},
+        {dir.Path("old.wav"), "old.wav"},
         {"new.wav", "new.wav"},
         {"./text.wav", "new.wav"}, // refused: the held file and its name stay
-        {"../" + dir.Path().filename().string() + "/old.wav", "old.wav"},
+        {"../" + std::filesystem::path(dir.Root()).filename().string() + "/old.wav", "old.wav"},
     };
     for (const auto& [file, name] : loads) {
         SCOPED_TRACE(file);
@@ -204,14 +204,14 @@ TEST_F(Load, PlayNamesTheSoundByItsFileAndTheProgramByItsTitle) {
         EXPECT_EQ(sound.application, "Project1");
     }
     if (cwd) (void)chdir(cwd);
-    player.LoadFromFile(dir / "new.wav");
+    player.LoadFromFile(dir.Path("new.wav"));
     ASSERT_TRUE(player.Play());
     EXPECT_EQ(sound.stream, "new.wav");
     EXPECT_EQ(sound.application, ""); // a player of no application
 }
 
 TEST_F(Load, FilesOf2GiBAndMoreLoadWhole) {
-    const std::string big = dir / "big.wav";
+    const std::string big = dir.Path("big.wav");
     const auto tone = Tone(440);
     wavetest::WriteFile(big, tone);
     const std::int64_t size = (std::int64_t{2} << 30) + 3;

@@ -1,0 +1,51 @@
+// The mount table read as text: its entries, how each mount treats names, what kind of drive it
+// is and which mounts a user would pick from. No system look-up: text and entries in, answers out.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// Thread: any; everything here is a pure function of its arguments.
+// One line of the mount table, with the kernel's escapes undone.
+struct Mount {
+    std::string Device; // "major:minor"
+    std::string MountPoint;
+    std::string FsType;
+    std::string Source;
+    std::string SuperOptions;
+    std::string Root; // the folder of the mounted file system that appears at MountPoint
+};
+
+// Reads the text of /proc/self/mountinfo; lines that do not have its shape are skipped.
+std::vector<Mount> ParseMountInfo(std::string_view text);
+// Undoes the \xHH escapes of the link names under /dev/disk/by-label.
+std::string UnescapeLabel(std::string_view name);
+
+// How a file system treats letter case in names.
+struct CaseFlags {
+    bool Preserving = true; // names keep the case they were created with
+    bool Sensitive = true;  // names that differ only in case are different names
+};
+CaseFlags CaseFlagsOf(const Mount& mount);
+
+enum class VolumeKind { Removable, Fixed, CDRom, Ram, Remote };
+VolumeKind KindOf(const Mount& mount, bool removableDevice);
+
+// The mount that holds path: the one whose mount point is the longest leading part of it (the
+// later of two on the same point, which covers the earlier); null when none does.
+const Mount* MountHolding(const std::vector<Mount>& mounts, std::string_view path);
+
+// The mounts that are seen, sorted by mount point: of several on one point, the last covers the
+// others.
+std::vector<Mount> VisibleMounts(std::vector<Mount> mounts);
+
+// Whether a mount may be one a user picks as a drive, by its type, source and place alone; a
+// local one also needs a directory at its mount point, which only the system can say.
+bool MayBeVolume(const Mount& mount);
+
+bool IsNetworkFs(std::string_view type);
+
+} // namespace platform
