@@ -7,6 +7,7 @@ void TControl::SetBounds(int Left, int Top, int Width, int Height) {
 
 void TControl::SetCaption(const std::string& text) {
     text_ = text;
+    TextReplaced();
     Notify(&TControlView::TextChanged);
 }
 
@@ -22,11 +23,6 @@ void TCheckBox::SetChecked(bool checked) {
 void TEdit::SelectAll() {
     allSelected_ = true;
     Notify(&TControlView::StateChanged);
-}
-
-void TEdit::SetText(const std::string& text) {
-    allSelected_ = false;
-    TControl::SetText(text);
 }
 
 void TEdit::UserEdit(const std::string& text) {

@@ -32,7 +32,8 @@ public:
     const TRect& BoundsRect() const { return bounds_; }
     void SetBounds(int Left, int Top, int Width, int Height);
 
-    // The caption of a button or check box, the text of an edit box.
+    // The caption of a button or check box, the text of an edit box: one text, one setter, so
+    // a control that reacts to a new text (TextReplaced) does so however the text was set.
     const std::string& Caption() const { return text_; }
     void SetCaption(const std::string& text);
     const std::string& Text() const { return text_; }
@@ -52,6 +53,8 @@ protected:
     template <typename F> void Notify(F f) {
         if (view_) (view_->*f)();
     }
+    // Called by SetCaption once the text is replaced, before the view is told.
+    virtual void TextReplaced() {}
 
 private:
     TRect bounds_;
@@ -84,12 +87,13 @@ public:
     using TControl::TControl;
     // Whether all of the text is selected (set by SelectAll, cleared by a new text or typing).
     bool AllSelected() const { return allSelected_; }
-    void SetText(const std::string& text);
     void SelectAll();
     // Text entered by the user in the view.
     void UserEdit(const std::string& text);
 
 private:
+    void TextReplaced() override { allSelected_ = false; }
+
     bool allSelected_ = false;
 };
 
