@@ -29,6 +29,14 @@ void TEdit::UserEdit(const std::string& text) {
     SetText(text);
 }
 
+void TEdit::UserSelect(bool all) {
+    allSelected_ = all;
+}
+
+void TCustomListControl::UserSelect(int index) {
+    if (index >= 0 && index < items_.Count()) DoUserSelect(index);
+}
+
 void TCustomListControl::SetItemIndex(int index) {
     if (index < -1 || index >= items_.Count()) index = -1;
     if (index == itemIndex_) return;

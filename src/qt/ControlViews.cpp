@@ -137,11 +137,15 @@ public:
         connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
             Guarded([this, text] { edit_.UserEdit(text.toStdString()); });
         });
-        // Text the program selected stays selected until the user works in the box: Qt drops
-        // the selection of a box that has no focus on its own, shortly after the window shows.
+        // A selection changed in a focused box is the user's; one changed in a box without focus
+        // is the window system's (Qt drops it on focus out and shortly after the window shows):
+        // the model's selection is shown again then.
         connect(this, &QLineEdit::selectionChanged, this, [this] {
-            if (!userTouched_ && !hasFocus() && edit_.AllSelected() && selectedText() != text())
-                selectAll();
+            if (syncing_) return;
+            if (hasFocus())
+                Guarded([this, all = AllShownSelected()] { edit_.UserSelect(all); });
+            else if (edit_.AllSelected() && !AllShownSelected())
+                StateChanged();
         });
     }
     void TextChanged() override {
@@ -154,19 +158,15 @@ public:
     }
     void StateChanged() override {
         if (!edit_.AllSelected()) return;
-        userTouched_ = false;
+        const QScopedValueRollback<bool> syncing(syncing_, true);
         selectAll();
     }
 
-protected:
-    void focusInEvent(QFocusEvent* e) override {
-        userTouched_ = true;
-        QLineEdit::focusInEvent(e);
-    }
-
 private:
+    bool AllShownSelected() const { return hasSelectedText() && selectedText() == text(); }
+
     TEdit& edit_;
-    bool userTouched_ = false; // the user had the box since the program last selected its text
+    bool syncing_ = false; // showing the model's selection, not taking the user's
 };
 
 // Common part of the list controls' widgets: the entries as a model, kept in step with the list.
@@ -210,12 +210,18 @@ public:
         setItemDelegate(new FixedRowDelegate(list, this));
         setEditTriggers(QAbstractItemView::NoEditTriggers);
         // Only a row the user selects is a choice: the focus cursor that Qt puts on the first
-        // row when the list is tabbed into without a selection is not.
+        // row when the list is tabbed into without a selection is not. What the user took away
+        // (Control+click) goes to the model as a choice of none; the view then shows whatever
+        // the model kept.
         connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
                 [this](const QItemSelection& selected) {
-                    if (syncing_ || selected.indexes().isEmpty()) return;
-                    Guarded(
-                        [this, row = selected.indexes().first().row()] { list_.UserSelect(row); });
+                    if (syncing_) return;
+                    const int row =
+                        selected.indexes().isEmpty() ? -1 : selected.indexes().first().row();
+                    Guarded([this, row] {
+                        list_.UserSelect(row);
+                        if (ShownRow() != list_.ItemIndex()) SelectionChanged();
+                    });
                 });
         connect(this, &QListView::doubleClicked, this, [this] { Open(); });
         SelectionChanged();
@@ -236,13 +242,6 @@ public:
     }
 
 protected:
-    // A single-selection list keeps its selected entry: Control+click or Control+Space do not
-    // take it away.
-    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
-                                                         const QEvent* event) const override {
-        const auto command = QListView::selectionCommand(index, event);
-        return command & QItemSelectionModel::Deselect ? QItemSelectionModel::NoUpdate : command;
-    }
     // Enter opens the selected entry, as a double click does; other keys move the selection.
     void keyPressEvent(QKeyEvent* e) override {
         if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
@@ -255,6 +254,11 @@ protected:
 private:
     void Open() {
         Guarded([this] { list_.UserOpen(); });
+    }
+    // The selected row the view shows, -1 for none.
+    int ShownRow() const {
+        const QModelIndexList rows = selectionModel()->selectedRows();
+        return rows.isEmpty() ? -1 : rows.first().row();
     }
 
     TCustomListBox& list_;

@@ -26,4 +26,20 @@ TEST(EditSelection, ANewTextClearsTheWholeSelectionHoweverItIsSet) {
     }
 }
 
+// The user's own selection in the box is the edit's selection: a click into the box leaves it
+// with less than all of its text selected, until the program or the user selects all again.
+TEST(EditSelection, FollowsTheUsersSelectionInTheBox) {
+    TEdit edit(nullptr);
+    edit.SetText("b.wav");
+    edit.SelectAll();
+    edit.UserSelect(false);
+    EXPECT_FALSE(edit.AllSelected());
+    EXPECT_EQ(edit.Text(), "b.wav");
+    edit.UserSelect(true);
+    EXPECT_TRUE(edit.AllSelected());
+    edit.UserSelect(false);
+    edit.SelectAll();
+    EXPECT_TRUE(edit.AllSelected());
+}
+
 } // namespace
