@@ -1,4 +1,5 @@
 #include "FormWindow.h"
+#include "ModelTesters.h"
 #include "QtTestMain.h"
 #include "Unit1.h"
 
@@ -60,6 +61,7 @@ protected:
         qttest::host->Attach(app);
         app.CreateForm(Form1);
         window = qttest::host->CreateWindow(*Form1);
+        qttest::TestModels(*window);
         window->ShowAtDesignedPlace();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
@@ -203,6 +205,7 @@ TEST(ScaledWindow, FollowsTheScreenResolution) {
     EXPECT_EQ(b.Bottom(), MulDiv(217, textHeight, 13));
     EXPECT_EQ(Form1->DirectoryListBox1->ItemHeight, MulDiv(16, textHeight, 13));
     auto window = qttest::host->CreateWindow(*Form1);
+    qttest::TestModels(*window);
     EXPECT_EQ(window->size(), QSize(Form1->ClientWidth, Form1->ClientHeight));
     EXPECT_EQ(window->WidgetOf(Form1->Button5)->font().pixelSize(), fontHeight);
 }
