@@ -75,7 +75,6 @@ public:
     using TControl::TControl;
     bool Checked() const { return checked_; }
     void SetChecked(bool checked);
-    void Click() { SetChecked(!checked_); }
 
 private:
     bool checked_ = false;

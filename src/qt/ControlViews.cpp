@@ -13,6 +13,7 @@
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
+#include <stdexcept>
 
 namespace qtui {
 
@@ -298,7 +299,7 @@ QWidget* CreateControlWidget(TControl& control, TApplication& app, QWidget* pare
     else if (auto* list = dynamic_cast<TCustomListBox*>(&control))
         widget = new ListBoxView(*list, app, parent);
     else
-        widget = new View<QWidget>(control, app, parent);
+        throw std::logic_error("no view draws the control " + control.Name);
     widget->setFocusPolicy(control.TabStop ? Qt::StrongFocus : Qt::NoFocus);
     return widget;
 }

@@ -9,7 +9,8 @@ class QWidget;
 
 namespace qtui {
 
-// Creates the widget for a control as a child of parent, attached to the control as its view.
+// Creates the widget for a control as a child of parent, attached to the control as its view. A
+// kind of control that no view draws is a fault of the program: std::logic_error.
 QWidget* CreateControlWidget(TControl& control, TApplication& application, QWidget* parent);
 
 // The entries of a list control as a Qt list model, read in place (no copy per row).

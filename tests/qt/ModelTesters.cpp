@@ -24,7 +24,8 @@ void ReportModelFaults(QtMsgType type, const QMessageLogContext& context, const 
 } // namespace
 
 void TestModels(const QWidget& window) {
-    static const bool installed = (previousHandler = qInstallMessageHandler(ReportModelFaults), true);
+    static const bool installed =
+        (previousHandler = qInstallMessageHandler(ReportModelFaults), true);
     (void)installed;
     QSet<QAbstractItemModel*> models;
     for (const auto* view : window.findChildren<QAbstractItemView*>())

@@ -11,7 +11,9 @@ namespace {
 // A model that announces one row and then has two.
 class MiscountingModel final : public QAbstractListModel {
 public:
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : rows_; }
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : rows_;
+    }
     QVariant data(const QModelIndex& index, int role) const override {
         return index.isValid() && role == Qt::DisplayRole ? QVariant(index.row()) : QVariant();
     }
