@@ -1,6 +1,6 @@
 #include "FormWindow.h"
 
-#include "ControlViews.h"
+#include "ControlFactory.h"
 #include "QtHost.h"
 
 #include <QAccessibleWidget>
