@@ -7,6 +7,7 @@ void TControl::SetBounds(int Left, int Top, int Width, int Height) {
 
 void TControl::SetCaption(const std::string& text) {
     text_ = text;
+    TextReplaced();
     Notify(&TControlView::TextChanged);
 }
 
@@ -24,13 +25,16 @@ void TEdit::SelectAll() {
     Notify(&TControlView::StateChanged);
 }
 
-void TEdit::SetText(const std::string& text) {
-    allSelected_ = false;
-    TControl::SetText(text);
-}
-
 void TEdit::UserEdit(const std::string& text) {
     SetText(text);
+}
+
+void TEdit::UserSelect(bool all) {
+    allSelected_ = all;
+}
+
+void TCustomListControl::UserSelect(int index) {
+    if (index >= 0 && index < items_.Count()) DoUserSelect(index);
 }
 
 void TCustomListControl::SetItemIndex(int index) {

@@ -32,7 +32,8 @@ public:
     const TRect& BoundsRect() const { return bounds_; }
     void SetBounds(int Left, int Top, int Width, int Height);
 
-    // The caption of a button or check box, the text of an edit box.
+    // The caption of a button or check box, the text of an edit box: one text, one setter, so
+    // a control that reacts to a new text (TextReplaced) does so however the text was set.
     const std::string& Caption() const { return text_; }
     void SetCaption(const std::string& text);
     const std::string& Text() const { return text_; }
@@ -52,6 +53,8 @@ protected:
     template <typename F> void Notify(F f) {
         if (view_) (view_->*f)();
     }
+    // Called by SetCaption once the text is replaced, before the view is told.
+    virtual void TextReplaced() {}
 
 private:
     TRect bounds_;
@@ -72,7 +75,6 @@ public:
     using TControl::TControl;
     bool Checked() const { return checked_; }
     void SetChecked(bool checked);
-    void Click() { SetChecked(!checked_); }
 
 private:
     bool checked_ = false;
@@ -82,14 +84,20 @@ private:
 class TEdit : public TControl {
 public:
     using TControl::TControl;
-    // Whether all of the text is selected (set by SelectAll, cleared by a new text or typing).
+    // Whether all of the text is selected: set by SelectAll, cleared by a new text, by typing
+    // and by the user's own selection of less than all of it (a click into the box). Until the
+    // user works in the box the program's selection stays, whatever the window system does with
+    // the selection of a box that has no focus.
     bool AllSelected() const { return allSelected_; }
-    void SetText(const std::string& text);
     void SelectAll();
     // Text entered by the user in the view.
     void UserEdit(const std::string& text);
+    // The user changed the selection in the view (mouse, keys): all of the text, or less.
+    void UserSelect(bool all);
 
 private:
+    void TextReplaced() override { allSelected_ = false; }
+
     bool allSelected_ = false;
 };
 
@@ -105,10 +113,16 @@ public:
     int ItemIndex() const { return itemIndex_; }
     void SetItemIndex(int index);
 
-    // The user moved the selection (click, arrow keys, choosing in a drop-down list).
-    virtual void UserSelect(int index) { SetItemIndex(index); }
+    // The user moved the selection (click, arrow keys, choosing in a drop-down list). A list of
+    // single selection keeps its entry: a choice of none (-1: Control+click or Control+Space on
+    // the selected entry) or of a row it does not have is no choice and changes nothing.
+    void UserSelect(int index);
     // The user opened the selected entry (double click, Enter).
     virtual void UserOpen() {}
+
+protected:
+    // A choice of the user of one of the entries.
+    virtual void DoUserSelect(int index) { SetItemIndex(index); }
 
 private:
     void RowsReplaced(int First, int Count) override;

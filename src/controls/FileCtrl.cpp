@@ -73,7 +73,7 @@ void TFileListBox::ReadFileNames() {
     Report();
 }
 
-void TFileListBox::UserSelect(int index) {
+void TFileListBox::DoUserSelect(int index) {
     SetItemIndex(index);
     if (ItemIndex() != lastReported_) Report();
 }
@@ -194,9 +194,8 @@ void TDriveComboBox::CreateWnd() {
     if (DirList) DirList->SetDrive(drive_);
 }
 
-void TDriveComboBox::UserSelect(int index) {
-    if (index >= 0 && index < static_cast<int>(roots_.size()))
-        SetDrive(roots_[static_cast<std::size_t>(index)]);
+void TDriveComboBox::DoUserSelect(int index) {
+    if (index < static_cast<int>(roots_.size())) SetDrive(roots_[static_cast<std::size_t>(index)]);
 }
 
 void TDriveComboBox::SetDrive(const std::string& root) {

@@ -26,8 +26,10 @@ public:
     void SetDirectory(const std::string& path);
 
     void CreateWnd() override;
+
+protected:
     // A selection by the user is reported unless it is the entry last reported.
-    void UserSelect(int index) override;
+    void DoUserSelect(int index) override;
 
 private:
     void ReadFileNames();
@@ -89,7 +91,9 @@ public:
     void SetDrive(const std::string& root);
 
     void CreateWnd() override;
-    void UserSelect(int index) override;
+
+protected:
+    void DoUserSelect(int index) override;
 
 private:
     int IndexOfRoot(const std::optional<std::string>& root) const;

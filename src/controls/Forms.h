@@ -40,6 +40,8 @@ public:
     std::string Caption;
     int Left = 0, Top = 0;
     int ClientWidth = 0, ClientHeight = 0;
+    // The window's frame: a single border keeps the designed size, a sizeable one lets the user
+    // resize it; the border icons add the title bar's buttons to its system menu and close.
     TBorderStyle BorderStyle = TBorderStyle::bsSingle;
     bool BorderIconMinimize = true;
     bool BorderIconMaximize = false;

@@ -1,12 +1,13 @@
 #include "FormWindow.h"
 
-#include "ControlViews.h"
+#include "ControlFactory.h"
 #include "QtHost.h"
 
 #include <QAccessibleWidget>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScrollArea>
+#include <QVBoxLayout>
 #include <cstdlib>
 #include <cstring>
 #include <xcb/xcb.h>
@@ -57,13 +58,20 @@ void SetLegacyTitle(const QWidget& window) {
     xcb_flush(connection);
 }
 
+// The frame the form asks for: a title bar with the system menu and close, the minimise and
+// maximise buttons as its border icons say.
+Qt::WindowFlags FrameOf(const TForm& form) {
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (form.BorderIconMinimize) flags |= Qt::WindowMinimizeButtonHint;
+    if (form.BorderIconMaximize) flags |= Qt::WindowMaximizeButtonHint;
+    return flags;
+}
+
 } // namespace
 
 FormWindow::FormWindow(TForm& form, TApplication& application)
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                           Qt::WindowCloseButtonHint),
-      form_(form), scroll_(new FormScrollArea(this)) {
+    : QWidget(nullptr, FrameOf(form)), form_(form), scroll_(new FormScrollArea(this)) {
     static const bool factoryInstalled = (QAccessible::installFactory(AccessibleForm), true);
     (void)factoryInstalled;
     setWindowTitle(QString::fromStdString(form.Caption));
@@ -73,11 +81,18 @@ FormWindow::FormWindow(TForm& form, TApplication& application)
     face.setColor(QPalette::Window, face.color(QPalette::Button));
     setPalette(face);
     setAutoFillBackground(true);
-    setFixedSize(form.ClientWidth, form.ClientHeight);
+    // A single border is of fixed size; a sizeable one starts at the designed client area.
+    if (form.BorderStyle == TBorderStyle::bsSingle)
+        setFixedSize(form.ClientWidth, form.ClientHeight);
+    else
+        resize(form.ClientWidth, form.ClientHeight);
 
+    // The scrolled content fills the client area, whatever its size.
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll_);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setFocusPolicy(Qt::NoFocus);
-    scroll_->setGeometry(0, 0, form.ClientWidth, form.ClientHeight);
     const auto policy = form.AutoScroll ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
     scroll_->setHorizontalScrollBarPolicy(policy);
     scroll_->setVerticalScrollBarPolicy(policy);

@@ -1,4 +1,5 @@
-// The window of a form: a fixed-size top-level window whose controls sit on a scrolled content.
+// The window of a form: a top-level window framed as the form's border says, whose controls sit on
+// a scrolled content.
 #pragma once
 
 #include "Forms.h"

@@ -1,6 +1,6 @@
 #include "QtHost.h"
 
-#include "ControlViews.h"
+#include "EntriesModel.h"
 #include "FormWindow.h"
 #include "ProgramIcon.h"
 #include "WindowWaiting.h"

@@ -34,7 +34,6 @@ public:
     // whole frame of data (see CanonicalWave). False, and closed, for anything else.
     bool Open(const std::uint8_t* image, std::int64_t size);
     void Close();
-    bool IsOpen() const { return file_ != nullptr; }
     const DecodedFormat& Format() const { return format_; }
 
     // Decodes up to frames frames into out (Format().FrameBytes() each); returns how many came.

@@ -87,6 +87,32 @@ TEST_F(FolderBrowserViews, SelectingAFileShowsItsNameInTheEditBoxAllSelected) {
     QTest::mouseClick(files->viewport(), Qt::LeftButton, Qt::ControlModifier, RowCenter(files, 2));
     EXPECT_EQ(Form1->FileListBox1->ItemIndex(), 2);
     EXPECT_TRUE(files->selectionModel()->isRowSelected(2, {}));
+    EXPECT_EQ(edit->selectedText(), "c.wav");
+}
+
+// The box and its model agree on the selection: a click into the box ends the selection of all
+// of the text in both; the next file chosen is all selected again in both.
+TEST_F(FolderBrowserViews, AClickIntoTheEditBoxEndsTheWholeSelectionInTheModelToo) {
+    auto* files = Find<QListView>("FileListBox1");
+    auto* edit = Find<QLineEdit>("Edit1");
+    QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, RowCenter(files, 1));
+    ASSERT_TRUE(Form1->Edit1->AllSelected());
+    ASSERT_EQ(edit->selectedText(), "b.wav");
+
+    QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
+    EXPECT_TRUE(edit->hasFocus());
+    EXPECT_EQ(edit->selectedText(), "");
+    EXPECT_FALSE(Form1->Edit1->AllSelected());
+
+    QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, RowCenter(files, 0));
+    EXPECT_FALSE(edit->hasFocus());
+    EXPECT_EQ(edit->selectedText(), "a.wav");
+    EXPECT_TRUE(Form1->Edit1->AllSelected());
+
+    // Tab into the box: Qt selects all of it, and so does the model.
+    edit->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(edit->selectedText(), "a.wav");
+    EXPECT_TRUE(Form1->Edit1->AllSelected());
 }
 
 TEST_F(FolderBrowserViews, TypingIntoTheEditBoxEditsWhereTheCursorIsAndCanBeUndone) {

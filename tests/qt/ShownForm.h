@@ -3,6 +3,7 @@
 #pragma once
 
 #include "FormWindow.h"
+#include "ModelTesters.h"
 #include "QtTestMain.h"
 #include "Unit1.h"
 
@@ -19,13 +20,15 @@ public:
     ShownForm(const ShownForm&) = delete;
     ShownForm& operator=(const ShownForm&) = delete;
 
-    // Creates Form1 with AddIndex at 0, as at start, and shows its window.
+    // Creates Form1 with AddIndex at 0, as at start, and shows its window, its list models under
+    // Qt's model tester.
     void Show() {
         AddIndex = 0;
         app = std::make_unique<TApplication>(*host, "/bin/Project1");
         host->Attach(*app);
         app->CreateForm(Form1);
         window = host->CreateWindow(*Form1);
+        TestModels(*window);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }

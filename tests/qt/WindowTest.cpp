@@ -1,4 +1,5 @@
 #include "FormWindow.h"
+#include "ModelTesters.h"
 #include "QtTestMain.h"
 #include "Unit1.h"
 
@@ -60,6 +61,7 @@ protected:
         qttest::host->Attach(app);
         app.CreateForm(Form1);
         window = qttest::host->CreateWindow(*Form1);
+        qttest::TestModels(*window);
         window->ShowAtDesignedPlace();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
@@ -185,6 +187,43 @@ TEST_F(MainWindowTest, Button3AndTheCheckBoxChangeOnlyThemselves) {
 }
 
 // Run with QT_FONT_DPI=144: the window scales by the text height of its scaled font.
+// The frame follows the form's border: a single border fixes the size, a sizeable one lets the
+// content follow the window; the border icons give the title bar's buttons.
+TEST(FormFrame, FollowsTheFormsBorderStyleAndIcons) {
+    struct Case {
+        TBorderStyle style;
+        bool minimize, maximize;
+    };
+    const Case cases[] = {{TBorderStyle::bsSingle, true, false},
+                          {TBorderStyle::bsSingle, false, false},
+                          {TBorderStyle::bsSingle, true, true},
+                          {TBorderStyle::bsSizeable, true, true},
+                          {TBorderStyle::bsSizeable, false, false}};
+    TApplication app(*qttest::host, "/bin/Project1");
+    for (const auto& [style, minimize, maximize] : cases) {
+        SCOPED_TRACE(testing::Message() << (style == TBorderStyle::bsSingle ? "single" : "sizeable")
+                                        << minimize << maximize);
+        TForm form(nullptr);
+        form.BorderStyle = style;
+        form.BorderIconMinimize = minimize;
+        form.BorderIconMaximize = maximize;
+        form.ClientWidth = 200;
+        form.ClientHeight = 100;
+        qtui::FormWindow window(form, app);
+        const Qt::WindowFlags flags = window.windowFlags();
+        EXPECT_EQ(bool(flags & Qt::WindowMinimizeButtonHint), minimize);
+        EXPECT_EQ(bool(flags & Qt::WindowMaximizeButtonHint), maximize);
+        EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+        EXPECT_EQ(window.size(), QSize(200, 100));
+        const bool fixed = style == TBorderStyle::bsSingle;
+        EXPECT_EQ(window.minimumSize() == window.maximumSize(), fixed);
+        window.show();
+        window.resize(300, 150);
+        QApplication::processEvents();
+        EXPECT_EQ(window.ScrollArea()->size(), fixed ? QSize(200, 100) : QSize(300, 150));
+    }
+}
+
 TEST(ScaledWindow, FollowsTheScreenResolution) {
     const double dpi = QGuiApplication::primaryScreen()->logicalDotsPerInch();
     if (dpi == 96) GTEST_SKIP() << "needs a screen that is not 96 pixels per inch";
@@ -203,6 +242,7 @@ TEST(ScaledWindow, FollowsTheScreenResolution) {
     EXPECT_EQ(b.Bottom(), MulDiv(217, textHeight, 13));
     EXPECT_EQ(Form1->DirectoryListBox1->ItemHeight, MulDiv(16, textHeight, 13));
     auto window = qttest::host->CreateWindow(*Form1);
+    qttest::TestModels(*window);
     EXPECT_EQ(window->size(), QSize(Form1->ClientWidth, Form1->ClientHeight));
     EXPECT_EQ(window->WidgetOf(Form1->Button5)->font().pixelSize(), fontHeight);
 }

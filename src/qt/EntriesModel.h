@@ -1,0 +1,30 @@
+// The entries of a list control as a Qt list model, and how the texts of controls are shown.
+#pragma once
+
+#include "Controls.h"
+
+#include <QAbstractListModel>
+#include <string>
+
+namespace qtui {
+
+// The entries of a list control as a Qt list model, read in place (no copy per row).
+class ListEntriesModel final : public QAbstractListModel {
+public:
+    explicit ListEntriesModel(TCustomListControl& list, QObject* parent = nullptr);
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+    void RowsReplaced(int first, int count);
+    void RowsInserted(int first, int count);
+    void RowsReset();
+
+private:
+    TCustomListControl& list_;
+    int rows_ = 0; // the count the attached views know of
+};
+
+// How a name (bytes, maybe not valid UTF-8) is shown: what it holds, on one line.
+QString DisplayText(const std::string& bytes);
+
+} // namespace qtui
