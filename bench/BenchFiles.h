@@ -19,10 +19,10 @@ class WaveFile {
 public:
     explicit WaveFile(std::int64_t size) {
         path_ = "/tmp/p1-bench-" + std::to_string(getpid()) + "-" + std::to_string(size) + ".wav";
-        const auto block = wavetest::Pcm16Bytes(wavetest::SineTone(441, 1.0, 44100, 2));
-        auto header = wavetest::MakeWave({1, 2, 44100, 16}, {});
-        wavetest::Patch32(header, 40, static_cast<std::uint32_t>(size - 44));
-        wavetest::Patch32(header, 4, static_cast<std::uint32_t>(size - 8));
+        const auto block = testsupport::Pcm16Bytes(testsupport::SineTone(441, 1.0, 44100, 2));
+        auto header = testsupport::MakeWave({1, 2, 44100, 16}, {});
+        testsupport::Patch32(header, 40, static_cast<std::uint32_t>(size - 44));
+        testsupport::Patch32(header, 4, static_cast<std::uint32_t>(size - 8));
         std::FILE* f = std::fopen(path_.c_str(), "wb");
         std::fwrite(header.data(), 1, header.size(), f);
         for (std::int64_t left = size - 44; left > 0;) {

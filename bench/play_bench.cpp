@@ -25,8 +25,8 @@ constexpr std::int64_t MiB = std::int64_t{1} << 20, GiB = std::int64_t{1} << 30;
 // A 16-bit stereo 44.1 kHz image of size bytes in memory (silence after the header).
 std::vector<std::uint8_t> Image(std::int64_t size) {
     std::vector<std::uint8_t> image(static_cast<std::size_t>(size));
-    auto header = wavetest::MakeWave({1, 2, 44100, 16}, {});
-    wavetest::Patch32(header, 40, static_cast<std::uint32_t>(size - 44));
+    auto header = testsupport::MakeWave({1, 2, 44100, 16}, {});
+    testsupport::Patch32(header, 40, static_cast<std::uint32_t>(size - 44));
     std::copy(header.begin(), header.end(), image.begin());
     return image;
 }
@@ -161,8 +161,8 @@ double CpuSeconds() {
 
 // User and system time of the process while 10 s of 16-bit stereo 44.1 kHz play.
 void CpuFor10Seconds(benchmark::State& state) {
-    auto image = wavetest::MakeWave({1, 2, 44100, 16},
-                                    wavetest::Pcm16Bytes(wavetest::SineTone(441, 10.0, 44100, 2)));
+    auto image = testsupport::MakeWave(
+        {1, 2, 44100, 16}, testsupport::Pcm16Bytes(testsupport::SineTone(441, 10.0, 44100, 2)));
     for (auto _ : state) {
         SdlSoundOutput out;
         out.OutputDeviceCount();

@@ -5,18 +5,18 @@
 #include <filesystem>
 
 int main(int argc, char* argv[]) {
-    const std::filesystem::path folder = wavetest::OutputFolder(argc, argv);
+    const std::filesystem::path folder = testsupport::OutputFolder(argc, argv);
     if (folder.empty()) return 2;
-    auto seeds = wavetest::EveryEncoding();
-    for (auto& image : wavetest::CorruptWaves())
+    auto seeds = testsupport::EveryEncoding();
+    for (auto& image : testsupport::CorruptWaves())
         seeds.push_back(std::move(image));
-    for (auto& image : wavetest::HostileWaves())
+    for (auto& image : testsupport::HostileWaves())
         seeds.push_back(std::move(image));
-    const auto header = wavetest::MakeWave({}, {});
+    const auto header = testsupport::MakeWave({}, {});
     seeds.push_back({"check-33-bytes", {header.begin(), header.begin() + 33}});
     seeds.push_back({"check-fmt-not-first",
-                     wavetest::MakeRiff({{"LIST", {}}, {"fmt ", wavetest::FmtBytes({})}})});
+                     testsupport::MakeRiff({{"LIST", {}}, {"fmt ", testsupport::FmtBytes({})}})});
     for (const auto& seed : seeds)
-        wavetest::WriteFile((folder / (seed.Name + ".wav")).string(), seed.Bytes);
+        testsupport::WriteFile((folder / (seed.Name + ".wav")).string(), seed.Bytes);
     return 0;
 }

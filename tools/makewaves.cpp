@@ -5,7 +5,7 @@
 #include <string>
 
 int main(int argc, char* argv[]) {
-    const std::filesystem::path folder = wavetest::OutputFolder(argc, argv);
+    const std::filesystem::path folder = testsupport::OutputFolder(argc, argv);
     if (folder.empty()) return 2;
     struct Sample {
         const char* name;
@@ -17,14 +17,14 @@ int main(int argc, char* argv[]) {
                               {"E5 tone.wav", 659.25, 2},
                               {"Low hum.WAV", 110.0, 1}};
     for (const Sample& s : samples) {
-        const wavetest::PcmFormat format{1, s.channels, 44100, 16};
+        const testsupport::PcmFormat format{1, s.channels, 44100, 16};
         const auto pcm =
-            wavetest::Pcm16Bytes(wavetest::SineTone(s.frequency, 1.5, 44100, s.channels));
-        wavetest::WriteFile((folder / s.name).string(), wavetest::MakeWave(format, pcm));
+            testsupport::Pcm16Bytes(testsupport::SineTone(s.frequency, 1.5, 44100, s.channels));
+        testsupport::WriteFile((folder / s.name).string(), testsupport::MakeWave(format, pcm));
     }
     std::filesystem::create_directories(folder / "More tones");
-    const auto pcm = wavetest::Pcm16Bytes(wavetest::SineTone(880.0, 0.5, 22050, 1));
-    wavetest::WriteFile((folder / "More tones" / "A5 short.wav").string(),
-                        wavetest::MakeWave({1, 1, 22050, 16}, pcm));
+    const auto pcm = testsupport::Pcm16Bytes(testsupport::SineTone(880.0, 0.5, 22050, 1));
+    testsupport::WriteFile((folder / "More tones" / "A5 short.wav").string(),
+                           testsupport::MakeWave({1, 1, 22050, 16}, pcm));
     return 0;
 }

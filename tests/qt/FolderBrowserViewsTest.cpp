@@ -36,9 +36,9 @@ protected:
         return list->visualRect(list->model()->index(row, 0)).center();
     }
 
-    testtree::TempTree tree;
-    testtree::FakeVolumes volumes{testtree::MountLine("/", "ext4", "/dev/sda1") +
-                                  testtree::MountLine(tree.Path("usb"), "vfat", "/dev/sdb1")};
+    testsupport::TempTree tree;
+    testsupport::FakeVolumes volumes{testsupport::MountLine("/", "ext4", "/dev/sda1") +
+                                     testsupport::MountLine(tree.Path("usb"), "vfat", "/dev/sdb1")};
     qttest::ShownForm form;
 };
 
@@ -151,7 +151,7 @@ TEST_F(FolderBrowserViews, TheDriveSelectorTakesAChoiceByKeyboardAndByMouseAtOnc
 
 // Names are drawn as what they hold, each on one line; the entries keep their bytes.
 TEST(NameDrawing, ListsShowBrokenBytesAndControlCharactersEscapedAndKeepTheRawNames) {
-    testtree::TempTree tree;
+    testsupport::TempTree tree;
     for (const char* name : {"odd/x\xff.wav", "odd/x\xfe.wav", "odd/two\nlines.wav"})
         tree.File(name);
     tree.Dir("odd/sub\tdir");

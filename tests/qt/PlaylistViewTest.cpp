@@ -45,7 +45,7 @@ protected:
                           list->visualRect(list->model()->index(row, 0)).center());
     }
 
-    testtree::TempTree tree;
+    testsupport::TempTree tree;
     qttest::ShownForm form;
     QListView* list = nullptr;
     QPushButton* add = nullptr;

@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     // Should anything reach past the fake to SDL, it finds the silent driver.
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     testing::InitGoogleTest(&argc, argv);
-    wavetest::FakeSoundOutput sound;
+    testsupport::FakeSoundOutput sound;
     const platform::Service<platform::SoundOutput>::Replace soundInPlace(sound);
     qtui::QtHost host(argv[0]);
     qttest::host = &host;

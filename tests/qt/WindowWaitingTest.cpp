@@ -16,7 +16,7 @@
 namespace {
 
 TEST(WindowWaiting, ServesTheWindowHoldsInputUntilTheHandlerEndsAndShowsTheBusyCursor) {
-    testtree::TempTree tree;
+    testsupport::TempTree tree;
     tree.Enter();
     qttest::ShownForm form;
     ASSERT_NO_FATAL_FAILURE(form.Show());

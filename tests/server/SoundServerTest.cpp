@@ -17,7 +17,7 @@
 namespace {
 
 using sound::SdlSoundOutput;
-using wavetest::SoundServer;
+using testsupport::SoundServer;
 using namespace std::chrono_literals;
 
 constexpr double Period = 0.024; // the service's device period, about
@@ -41,8 +41,8 @@ std::vector<std::int16_t> Tones(const std::vector<Tone>& channels, int rate, dou
 
 std::vector<std::uint8_t> Wave(int format, int rate, const std::vector<Tone>& channels,
                                double seconds) {
-    return wavetest::EncodeWave(format, static_cast<int>(channels.size()), rate,
-                                Tones(channels, rate, seconds));
+    return testsupport::EncodeWave(format, static_cast<int>(channels.size()), rate,
+                                   Tones(channels, rate, seconds));
 }
 
 // One channel of a recording, and what it holds.

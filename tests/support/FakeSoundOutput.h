@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace wavetest {
+namespace testsupport {
 
 class FakeSoundOutput final : public platform::SoundOutput {
 public:
@@ -58,4 +58,4 @@ private:
     std::uint64_t sum_ = 0;
 };
 
-} // namespace wavetest
+} // namespace testsupport

@@ -1,6 +1,6 @@
 #include "FakeVolumes.h"
 
-namespace testtree {
+namespace testsupport {
 
 std::string FakeVolumes::Label(const platform::Mount& m) {
     const auto it = Labels.find(m.Source);
@@ -15,4 +15,4 @@ std::string MountLine(const std::string& mountPoint, const std::string& fsType,
            " rw,relatime shared:1 - " + fsType + " " + source + " " + superOptions + "\n";
 }
 
-} // namespace testtree
+} // namespace testsupport

@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-namespace testtree {
+namespace testsupport {
 
 class FakeVolumes final : public platform::VolumeInfo {
 public:
@@ -33,4 +33,4 @@ private:
 std::string MountLine(const std::string& mountPoint, const std::string& fsType,
                       const std::string& source, const std::string& superOptions = "rw");
 
-} // namespace testtree
+} // namespace testsupport

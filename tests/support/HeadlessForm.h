@@ -14,7 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace headless {
+namespace testsupport {
 
 // A window system without windows: it keeps the texts of the error boxes it was asked to show.
 struct RecordingHost final : TApplicationHost {
@@ -82,11 +82,11 @@ public:
     }
 
     RecordingHost host;
-    wavetest::FakeSoundOutput sound;
+    testsupport::FakeSoundOutput sound;
 
 private:
     platform::Service<platform::SoundOutput>::Replace soundInPlace_{sound};
     std::unique_ptr<TApplication> app_;
 };
 
-} // namespace headless
+} // namespace testsupport

@@ -17,7 +17,7 @@
 
 extern char** environ;
 
-namespace wavetest {
+namespace testsupport {
 
 namespace {
 
@@ -170,4 +170,4 @@ std::string SoundServer::SinkState() {
     return {};
 }
 
-} // namespace wavetest
+} // namespace testsupport

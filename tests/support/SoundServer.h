@@ -11,7 +11,7 @@
 #include <sys/types.h>
 #include <vector>
 
-namespace wavetest {
+namespace testsupport {
 
 class SoundServer {
 public:
@@ -56,7 +56,7 @@ private:
     std::string Run(const std::vector<std::string>& arguments);
     pid_t Spawn(const std::vector<std::string>& arguments, const std::string& output);
 
-    testtree::TempTree dir_;
+    testsupport::TempTree dir_;
     std::string socket_;
     pid_t server_ = -1;
     std::string failure_;
@@ -64,4 +64,4 @@ private:
     std::optional<std::string> driver_; // SDL_AUDIODRIVER as it was before
 };
 
-} // namespace wavetest
+} // namespace testsupport

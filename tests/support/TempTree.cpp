@@ -8,7 +8,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-namespace testtree {
+namespace testsupport {
 
 namespace fs = std::filesystem;
 
@@ -74,4 +74,4 @@ PermissionsEnforced::~PermissionsEnforced() {
     caps.Write();
 }
 
-} // namespace testtree
+} // namespace testsupport

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace testtree {
+namespace testsupport {
 
 class TempTree {
 public:
@@ -43,4 +43,4 @@ private:
     bool changed_ = false;
 };
 
-} // namespace testtree
+} // namespace testsupport

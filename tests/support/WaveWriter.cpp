@@ -9,7 +9,7 @@
 #include <numbers>
 #include <stdexcept>
 
-namespace wavetest {
+namespace testsupport {
 
 namespace {
 
@@ -327,4 +327,4 @@ std::filesystem::path OutputFolder(int argc, char* argv[]) {
     return argv[1];
 }
 
-} // namespace wavetest
+} // namespace testsupport

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace wavetest {
+namespace testsupport {
 
 struct PcmFormat {
     std::uint16_t FormatTag = 1;
@@ -61,4 +61,4 @@ void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 // when missing; empty, after a usage line on standard error, when the argument is missing.
 std::filesystem::path OutputFolder(int argc, char* argv[]);
 
-} // namespace wavetest
+} // namespace testsupport

@@ -16,9 +16,9 @@
 
 namespace {
 
-using headless::Entries;
-using headless::IndexOf;
-using testtree::MountLine;
+using testsupport::Entries;
+using testsupport::IndexOf;
+using testsupport::MountLine;
 
 // What Edit1 was told: each new text, and "[all]" where all of it was selected.
 struct EditHistory : TControlView {
@@ -81,8 +81,8 @@ protected:
     TDriveComboBox& Drives() { return *Form1->DriveComboBox1; }
     std::string Cwd() { return platform::CurrentDirectory::Default().Get(); }
 
-    testtree::TempTree tree;
-    headless::HeadlessForm program;
+    testsupport::TempTree tree;
+    testsupport::HeadlessForm program;
     std::unique_ptr<EditHistory> edit;
     int changes = 0;
 };
@@ -197,7 +197,7 @@ TEST_F(FolderBrowser, OpeningADirectoryRemovedMeanwhileIsRefusedAndDropsItsEntry
 }
 
 TEST_F(FolderBrowser, OpeningADirectoryWithoutExecutePermissionIsRefused) {
-    const testtree::PermissionsEnforced asAnyUser;
+    const testsupport::PermissionsEnforced asAnyUser;
     const std::string locked = tree.Dir("probe");
     ::chmod(locked.c_str(), 0600);
     if (::chdir(locked.c_str()) == 0) GTEST_SKIP() << "this user enters any directory";
@@ -206,9 +206,9 @@ TEST_F(FolderBrowser, OpeningADirectoryWithoutExecutePermissionIsRefused) {
 }
 
 TEST_F(FolderBrowser, DirectoriesDifferingOnlyInCaseShowOnceOnACaseInsensitiveVolume) {
-    testtree::FakeVolumes volumes(MountLine("/", "ext4", "/dev/sda1") +
-                                  MountLine(tree.Path("stick"), "vfat", "/dev/sdb1") +
-                                  MountLine(tree.Path("floppy"), "msdos", "/dev/fd0"));
+    testsupport::FakeVolumes volumes(MountLine("/", "ext4", "/dev/sda1") +
+                                     MountLine(tree.Path("stick"), "vfat", "/dev/sdb1") +
+                                     MountLine(tree.Path("floppy"), "msdos", "/dev/fd0"));
     for (const char* dir : {"stick/Music", "stick/music", "stick/Zed", "floppy/Old Songs"})
         tree.Dir(dir);
     tree.File("floppy/Old Songs/Tune.WAV");
@@ -229,8 +229,8 @@ TEST_F(FolderBrowser, DirectoriesDifferingOnlyInCaseShowOnceOnACaseInsensitiveVo
 }
 
 TEST_F(FolderBrowser, TheFileListComparesItsDirectoryAsTheVolumeComparesNames) {
-    testtree::FakeVolumes volumes(MountLine("/", "ext4", "/dev/sda1") +
-                                  MountLine(tree.Path("stick"), "vfat", "/dev/sdb1"));
+    testsupport::FakeVolumes volumes(MountLine("/", "ext4", "/dev/sda1") +
+                                     MountLine(tree.Path("stick"), "vfat", "/dev/sdb1"));
     struct Case {
         const char *from, *to;
         std::vector<std::string> files; // after the change
@@ -302,9 +302,9 @@ TEST_F(FolderBrowser, SelectingAFileReportsItsNameUnlessItWasTheLastReported) {
 
 TEST_F(FolderBrowser, ChoosingDrivesChangesToTheirRootsAndKeepsARefusedOneAsTheSelectorsDrive) {
     const std::string usb = tree.Path("usb"), missing = tree.Path("missing");
-    testtree::FakeVolumes volumes(MountLine("/", "ext4", "/dev/sda1") +
-                                  MountLine(usb, "vfat", "/dev/sdb1") +
-                                  MountLine(missing, "ext4", "/dev/sdc1"));
+    testsupport::FakeVolumes volumes(MountLine("/", "ext4", "/dev/sda1") +
+                                     MountLine(usb, "vfat", "/dev/sdb1") +
+                                     MountLine(missing, "ext4", "/dev/sdc1"));
     volumes.Removable = {"/dev/sdb1"};
     tree.File("music/m.wav");
     tree.File("usb/u1.wav");
@@ -357,8 +357,8 @@ TEST_F(FolderBrowser, ChoosingDrivesChangesToTheirRootsAndKeepsARefusedOneAsTheS
 }
 
 TEST_F(FolderBrowser, StartedOnNoVolumeTheSelectorShowsNoDriveAndTheHandlerRunsOnce) {
-    testtree::FakeVolumes volumes(MountLine("/", "ext4", "/dev/sda1") +
-                                  MountLine(tree.Path("pseudo"), "proc", "proc"));
+    testsupport::FakeVolumes volumes(MountLine("/", "ext4", "/dev/sda1") +
+                                     MountLine(tree.Path("pseudo"), "proc", "proc"));
     tree.File("pseudo/dir/w.wav");
     Start("pseudo/dir");
     EXPECT_EQ(Drives().ItemIndex(), -1);
@@ -423,7 +423,7 @@ private:
 };
 
 TEST_F(FolderBrowser, AFolderDeeperThanTheSystemsPathLimitIsReadAndItsFilesPlay) {
-    const auto wave = wavetest::MakeWave({}, {1, 2, 3, 4});
+    const auto wave = testsupport::MakeWave({}, {1, 2, 3, 4});
     DeepFolder deep(tree.Root());
     ASSERT_GT(deep.Path().size(), 4900u);
     deep.File("b.wav", wave);
@@ -467,8 +467,8 @@ TEST_F(FolderBrowser, AFolderDeeperThanTheSystemsPathLimitIsReadAndItsFilesPlay)
 }
 
 TEST_F(FolderBrowser, StartedInARemovedFolderEveryEntryOpensAndTheSelectorShowsItsVolume) {
-    testtree::FakeVolumes volumes(MountLine("/", "ext4", "/dev/sda1") +
-                                  MountLine(tree.Path("vol"), "ext4", "/dev/sdb1"));
+    testsupport::FakeVolumes volumes(MountLine("/", "ext4", "/dev/sda1") +
+                                     MountLine(tree.Path("vol"), "ext4", "/dev/sdb1"));
     const std::string gone = tree.Dir("vol/music/gone");
     tree.File("vol/music/m.wav");
     for (const char* entry : {"/", "music", "vol"}) {

@@ -11,13 +11,13 @@ namespace {
 class PlaybackCommands : public testing::Test {
 protected:
     void SetUp() override {
-        wavetest::WriteFile(dir.Path("a.wav"), wave);
+        testsupport::WriteFile(dir.Path("a.wav"), wave);
         ASSERT_NO_FATAL_FAILURE(program.Start(dir.Root()));
     }
     void TearDown() override { (void)chdir("/"); }
-    const std::vector<std::uint8_t> wave = wavetest::MakeWave({}, {1, 2, 3, 4});
-    testtree::TempTree dir;
-    headless::HeadlessForm program;
+    const std::vector<std::uint8_t> wave = testsupport::MakeWave({}, {1, 2, 3, 4});
+    testsupport::TempTree dir;
+    testsupport::HeadlessForm program;
 };
 
 TEST_F(PlaybackCommands, PlayCommandsWithoutASelectionReportTheListIndexError) {

@@ -9,8 +9,8 @@
 
 namespace {
 
-using headless::Entries;
-using headless::IndexOf;
+using testsupport::Entries;
+using testsupport::IndexOf;
 
 // Counts what a list tells its view about its selection.
 struct SelectionWatch final : TControlView {
@@ -48,7 +48,7 @@ protected:
     }
     // A wave file whose image tells it apart from the others: count data bytes of value count.
     std::vector<std::uint8_t> MakeWave(const std::string& relative, std::uint8_t count) {
-        const auto image = wavetest::MakeWave({}, std::vector<std::uint8_t>(count, count));
+        const auto image = testsupport::MakeWave({}, std::vector<std::uint8_t>(count, count));
         tree.File(relative, std::string(image.begin(), image.end()));
         return image;
     }
@@ -73,8 +73,8 @@ protected:
     }
     TListBox& List() { return *Form1->ListBox1; }
 
-    testtree::TempTree tree;
-    headless::HeadlessForm program;
+    testsupport::TempTree tree;
+    testsupport::HeadlessForm program;
 };
 
 TEST_F(Playlist, AClickCopiesTheFileListFromAddIndexAndADirectoryChangeWritesFromTheTop) {

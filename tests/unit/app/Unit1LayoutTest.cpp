@@ -12,7 +12,7 @@ namespace {
 class MainWindow : public testing::Test {
 protected:
     void SetUp() override { app.CreateForm(Form1); }
-    headless::RecordingHost host;
+    testsupport::RecordingHost host;
     TApplication app{host, "/bin/Project1"};
 };
 

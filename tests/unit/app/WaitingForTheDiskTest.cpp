@@ -12,7 +12,7 @@
 
 namespace {
 
-using headless::Entries;
+using testsupport::Entries;
 
 // What the window would draw.
 struct Drawn {
@@ -40,12 +40,12 @@ struct WatchingWait final : platform::Waiting {
 TEST(WaitingForTheDisk, EverySystemCallWaitsAndAWindowDrawnMeanwhileSeesWholeReadings) {
     WatchingWait wait;
     const platform::Service<platform::Waiting>::Replace waiting(wait);
-    testtree::TempTree tree;
-    const auto wave = wavetest::MakeWave({}, {1, 2, 3, 4});
+    testsupport::TempTree tree;
+    const auto wave = testsupport::MakeWave({}, {1, 2, 3, 4});
     tree.Dir("top/sub/deeper");
     for (const char* name : {"top/a.wav", "top/b.wav", "top/sub/c.wav", "top/sub/d.wav"})
-        wavetest::WriteFile(tree.Path(name), wave);
-    headless::HeadlessForm program;
+        testsupport::WriteFile(tree.Path(name), wave);
+    testsupport::HeadlessForm program;
     ASSERT_NO_FATAL_FAILURE(program.Start(tree.Path("top")));
 
     // Each command: which system calls waited, and what the window showed at each wait compared

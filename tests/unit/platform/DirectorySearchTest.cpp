@@ -34,7 +34,7 @@ protected:
         fs::create_symlink("gone", tree.Path("dead.wav"));
         fs::create_symlink("sub", tree.Path("sublink"));
     }
-    testtree::TempTree tree;
+    testsupport::TempTree tree;
 };
 
 TEST_F(Search, FindsRegularFilesAndLinksToThemMatchingWithoutRegardToCase) {
@@ -60,7 +60,7 @@ TEST_F(Search, FindsNothingInADirectoryThatCannotBeRead) {
 }
 
 TEST(CurrentDirectory, ChangesAndReportsOrStaysWhereItWasWhenRefused) {
-    testtree::TempTree tree;
+    testsupport::TempTree tree;
     auto& cwd = platform::CurrentDirectory::Default();
     ASSERT_TRUE(cwd.Change(tree.Dir("a b/ü")));
     EXPECT_EQ(cwd.Get(), tree.Path("a b/ü"));

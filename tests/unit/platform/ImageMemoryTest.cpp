@@ -146,7 +146,7 @@ TEST(AvailableMemory, IsTheLeastOfTheSystemsAndEveryGroupsHeadroom) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        testtree::TempTree tree;
+        testsupport::TempTree tree;
         for (const auto& [path, content] : c.files)
             tree.File(path, content);
         EXPECT_EQ(platform::AvailableMemory(tree.Root()), c.expected);
@@ -154,7 +154,7 @@ TEST(AvailableMemory, IsTheLeastOfTheSystemsAndEveryGroupsHeadroom) {
 }
 
 TEST(AvailableMemory, PassesOverWhatIsNotARegularFileWithoutWaiting) {
-    testtree::TempTree tree;
+    testsupport::TempTree tree;
     tree.File("proc/self/cgroup", "0::/app\n");
     tree.File("proc/self/mountinfo", MountsV2);
     tree.File("sys/fs/cgroup/memory.max", Bytes(GiB));
@@ -230,7 +230,7 @@ private:
 TEST(AvailableMemory, AFileLargerThanTheProcesssGroupAllowsIsAStreamErrorNotTheOomKiller) {
     ChildGroup group(64 * MiB);
     if (group.Folder().empty()) GTEST_SKIP() << "no memory control group can be made here";
-    testtree::TempTree dir;
+    testsupport::TempTree dir;
     // Sparse files: only their sizes matter, and a wave mark for the one that is read.
     const auto file = [&](const std::string& name, std::uintmax_t size) {
         std::ofstream(dir.Path(name), std::ios::binary) << "RIFF    WAVEfmt ";

@@ -37,8 +37,9 @@ bool Play(SdlSoundOutput& out, const std::vector<std::uint8_t>& image,
 }
 
 std::vector<std::uint8_t> Tone(double seconds, std::uint16_t channels = 2) {
-    return wavetest::MakeWave({1, channels, 44100, 16}, wavetest::Pcm16Bytes(wavetest::SineTone(
-                                                            440, seconds, 44100, channels)));
+    return testsupport::MakeWave(
+        {1, channels, 44100, 16},
+        testsupport::Pcm16Bytes(testsupport::SineTone(440, seconds, 44100, channels)));
 }
 
 // The sound part of what reached a device: without the silence before and after it.
@@ -137,7 +138,7 @@ protected:
         return Written();
     }
 
-    testtree::TempTree dir;
+    testsupport::TempTree dir;
     std::string file = dir.Path("out.raw");
     std::optional<SdlSoundOutput> out;
 };
@@ -148,7 +149,7 @@ TEST_F(DiskOutput, Pcm16ReachesTheDeviceByteForByte) {
 }
 
 TEST_F(DiskOutput, EveryEncodingReachesTheDeviceAsDecoded) {
-    for (const auto& image : wavetest::EveryEncoding()) {
+    for (const auto& image : testsupport::EveryEncoding()) {
         SCOPED_TRACE(image.Name);
         sound::WaveDecoder decoder;
         ASSERT_TRUE(
@@ -164,8 +165,8 @@ TEST_F(DiskOutput, EveryEncodingReachesTheDeviceAsDecoded) {
 TEST_F(DiskOutput, ANewSoundCutsTheOldOneOffAndPlaysWhole) {
     // The same file again restarts it from its first sample; another file replaces it.
     const auto first = Tone(0.3);
-    const auto other = wavetest::MakeWave(
-        {1, 2, 44100, 16}, wavetest::Pcm16Bytes(wavetest::SineTone(660, 0.1, 44100, 2)));
+    const auto other = testsupport::MakeWave(
+        {1, 2, 44100, 16}, testsupport::Pcm16Bytes(testsupport::SineTone(660, 0.1, 44100, 2)));
     for (const auto& next : {first, other}) {
         SCOPED_TRACE(next.size());
         out.emplace();
@@ -194,8 +195,8 @@ TEST_F(DiskOutput, StopEndsTheSoundAtOnce) {
 TEST_F(DiskOutput, TheDeviceIsReleasedAfterTheSoundAndOpenedAgainForTheNext) {
     out.emplace(50ms);
     const auto first = Tone(0.1);
-    const auto second = wavetest::MakeWave(
-        {1, 1, 22050, 16}, wavetest::Pcm16Bytes(wavetest::SineTone(660, 0.1, 22050, 1)));
+    const auto second = testsupport::MakeWave(
+        {1, 1, 22050, 16}, testsupport::Pcm16Bytes(testsupport::SineTone(660, 0.1, 22050, 1)));
     for (const auto& wave : {first, second, first}) {
         SCOPED_TRACE(wave.size());
         ASSERT_TRUE(Play(*out, wave));
@@ -210,8 +211,8 @@ TEST_F(DiskOutput, ASoundPlayedWhileTheDeviceIsReleasedPlaysWhole) {
     // No delay: the release begins as the first sound ends, and the next play meets it at
     // some point on its way (the close waits for the audio thread for a few periods).
     const auto first = Tone(0.05);
-    const auto next = wavetest::MakeWave(
-        {1, 2, 44100, 16}, wavetest::Pcm16Bytes(wavetest::SineTone(660, 0.1, 44100, 2)));
+    const auto next = testsupport::MakeWave(
+        {1, 2, 44100, 16}, testsupport::Pcm16Bytes(testsupport::SineTone(660, 0.1, 44100, 2)));
     for (const auto after : {0ms, 2ms, 10ms, 30ms, 60ms}) {
         SCOPED_TRACE(after.count());
         out.emplace(0ms);
@@ -313,10 +314,10 @@ TEST(SoundOutput, StreamNamesAreValidUtf8) {
 TEST(SoundOutput, CallsAroundTheReleaseKeepTheServiceWorking) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     const std::vector<std::uint8_t> waves[] = {
-        wavetest::MakeWave({1, 1, 8000, 16},
-                           wavetest::Pcm16Bytes(wavetest::SineTone(440, 0.01, 8000, 1))),
-        wavetest::MakeWave({1, 2, 8000, 16},
-                           wavetest::Pcm16Bytes(wavetest::SineTone(440, 0.01, 8000, 2))),
+        testsupport::MakeWave({1, 1, 8000, 16},
+                              testsupport::Pcm16Bytes(testsupport::SineTone(440, 0.01, 8000, 1))),
+        testsupport::MakeWave({1, 2, 8000, 16},
+                              testsupport::Pcm16Bytes(testsupport::SineTone(440, 0.01, 8000, 2))),
     };
     const std::string names[] = {"a.wav", "b.wav"};
     const auto tone = Tone(0.2); // the images outlive the outputs that read them
@@ -364,8 +365,8 @@ TEST(SoundOutput, ASoundOfAnotherFormatReplacesThePlayingOne) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     // The images outlive the output that reads them.
     const auto first = Tone(30);
-    const auto other = wavetest::MakeWave(
-        {1, 1, 8000, 16}, wavetest::Pcm16Bytes(wavetest::SineTone(440, 0.1, 8000, 1)));
+    const auto other = testsupport::MakeWave(
+        {1, 1, 8000, 16}, testsupport::Pcm16Bytes(testsupport::SineTone(440, 0.1, 8000, 1)));
     SdlSoundOutput out;
     ASSERT_TRUE(Play(out, first));
     ASSERT_TRUE(Eventually([&] { return out.FramesDelivered() > 0; }));
@@ -376,7 +377,7 @@ TEST(SoundOutput, ASoundOfAnotherFormatReplacesThePlayingOne) {
 
 TEST(SoundOutput, BrokenImagesAreSilentAndLeaveTheServiceWorking) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    const auto images = wavetest::CorruptWaves();
+    const auto images = testsupport::CorruptWaves();
     const auto tone = Tone(0.05);
     SdlSoundOutput out;
     EXPECT_GE(out.OutputDeviceCount(), 1);

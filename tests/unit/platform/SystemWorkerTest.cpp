@@ -43,7 +43,7 @@ TEST(SystemWorker, MakesCallsThatWaitWhileTheCallerGoesOnSharingFilesMemoryAndDi
     EXPECT_EQ(worker.Result(), 3);
     EXPECT_STREQ(got, "abc");
 
-    testtree::TempTree tree;
+    testsupport::TempTree tree;
     const std::string dir = tree.Dir("here");
     worker.Begin(Call(SYS_chdir, platform::Arg(dir.c_str())));
     ASSERT_TRUE(EndsWithin(worker, 60000));

@@ -62,7 +62,7 @@ void ExpectVolumes(const std::vector<Expected>& expected) {
 }
 
 TEST(Volumes, ADesktopListsItsDisksMediaSharesAndMemoryButNoPseudoFileSystems) {
-    testtree::FakeVolumes fake(Desktop);
+    testsupport::FakeVolumes fake(Desktop);
     fake.Labels = {{"/dev/sda2", "System"}, {"/dev/sdb1", "MY STICK"}, {"/dev/sr0", "AUDIO_CD"}};
     fake.Removable = {"/dev/sdb1"};
     ExpectVolumes({
@@ -79,7 +79,7 @@ TEST(Volumes, ADesktopListsItsDisksMediaSharesAndMemoryButNoPseudoFileSystems) {
 }
 
 TEST(Volumes, AContainerListsItsOverlayRootAndDataVolumesButNoFilesBoundIn) {
-    testtree::FakeVolumes fake(Container);
+    testsupport::FakeVolumes fake(Container);
     fake.Files = {"/etc/resolv.conf"};
     ExpectVolumes({
         {"/", VolumeKind::Fixed, true, "/ []"},
@@ -88,9 +88,9 @@ TEST(Volumes, AContainerListsItsOverlayRootAndDataVolumesButNoFilesBoundIn) {
 }
 
 TEST(Volumes, TheLaterOfTwoMountsOnOnePointCoversTheEarlier) {
-    testtree::FakeVolumes fake(testtree::MountLine("/", "ext4", "/dev/sda1") +
-                               testtree::MountLine("/mnt/x", "ext4", "/dev/sdb1") +
-                               testtree::MountLine("/mnt/x", "nfs", "srv:/x"));
+    testsupport::FakeVolumes fake(testsupport::MountLine("/", "ext4", "/dev/sda1") +
+                                  testsupport::MountLine("/mnt/x", "ext4", "/dev/sdb1") +
+                                  testsupport::MountLine("/mnt/x", "nfs", "srv:/x"));
     const auto volumes = platform::ListVolumes();
     ASSERT_EQ(volumes.size(), 2u);
     EXPECT_EQ(volumes[1].RemoteName, "srv:/x");
@@ -98,7 +98,7 @@ TEST(Volumes, TheLaterOfTwoMountsOnOnePointCoversTheEarlier) {
 }
 
 TEST(Volumes, APathLiesOnTheMountWithTheLongestLeadingPathAndHasNoDriveOnAPseudoOne) {
-    testtree::FakeVolumes fake(Desktop);
+    testsupport::FakeVolumes fake(Desktop);
     const std::pair<const char*, std::optional<std::string>> cases[] = {
         {"/", "/"},
         {"/home/anna/Music", "/home"},

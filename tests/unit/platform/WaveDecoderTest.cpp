@@ -45,7 +45,7 @@ TEST(WaveDecoder, EveryEncodingDecodesToTheToneItHolds) {
         {"float", 1e-4},       {"double", 1e-4}, {"extensible-16", 1e-4}, {"a-law", 0.02},
         {"mu-law", 0.02},      {"ima-adpcm", 0}, {"ms-adpcm", 0},         {"gsm610", 0},
     };
-    const auto images = wavetest::EveryEncoding();
+    const auto images = testsupport::EveryEncoding();
     ASSERT_EQ(images.size(), maxError.size());
     for (const auto& image : images) {
         SCOPED_TRACE(image.Name);
@@ -54,7 +54,7 @@ TEST(WaveDecoder, EveryEncodingDecodesToTheToneItHolds) {
         ASSERT_TRUE(Opens(decoder, image.Bytes));
         EXPECT_EQ(decoder.Format().SampleRate, 8000);
         const auto decoded = DecodeAll(decoder);
-        const auto tone = wavetest::SineTone(440, 0.1, 8000, decoder.Format().Channels);
+        const auto tone = testsupport::SineTone(440, 0.1, 8000, decoder.Format().Channels);
         ASSERT_GE(decoded.size(), tone.size());
         double error = 0, loud = 0, toneLoud = 0;
         for (std::size_t i = 0; i < tone.size(); ++i) {
@@ -72,23 +72,23 @@ TEST(WaveDecoder, EveryEncodingDecodesToTheToneItHolds) {
 // A writer that forgot the pad byte after an odd-sized chunk.
 std::vector<std::uint8_t> UnpaddedBeforeData(const std::vector<std::uint8_t>& fmt,
                                              const std::vector<std::uint8_t>& pcm) {
-    auto image = wavetest::MakeRiff({{"fmt ", fmt}, {"odd ", {1, 2, 3}}, {"data", pcm}});
+    auto image = testsupport::MakeRiff({{"fmt ", fmt}, {"odd ", {1, 2, 3}}, {"data", pcm}});
     image.erase(image.begin() + 12 + 8 + 16 + 8 + 3);
     return image;
 }
 
 TEST(WaveDecoder, TakesTheUsualQuirksOfRealFiles) {
-    const auto pcm = wavetest::Pcm16Bytes(wavetest::SineTone(440, 0.01, 8000, 1));
-    auto riffLengthUnset = wavetest::MakeWave({1, 1, 8000, 16}, pcm);
-    wavetest::Patch32(riffLengthUnset, 4, 0xFFFFFFFF);
-    const auto fmt = wavetest::FmtBytes({1, 1, 8000, 16});
+    const auto pcm = testsupport::Pcm16Bytes(testsupport::SineTone(440, 0.01, 8000, 1));
+    auto riffLengthUnset = testsupport::MakeWave({1, 1, 8000, 16}, pcm);
+    testsupport::Patch32(riffLengthUnset, 4, 0xFFFFFFFF);
+    const auto fmt = testsupport::FmtBytes({1, 1, 8000, 16});
     auto fmtWithStrayExtension = fmt;
     fmtWithStrayExtension.insert(fmtWithStrayExtension.end(), {0xFF, 0xFF});
     const std::vector<std::uint8_t> images[] = {
-        wavetest::MakeRiff({{"fmt ", fmtWithStrayExtension}, {"data", pcm}}),
+        testsupport::MakeRiff({{"fmt ", fmtWithStrayExtension}, {"data", pcm}}),
         riffLengthUnset,
-        wavetest::MakeRiff({{"fmt ", fmt}, {"LIST", {'I', 'N', 'F', 'O'}}, {"data", pcm}}),
-        wavetest::MakeRiff({{"fmt ", fmt}, {"odd ", {1, 2, 3}}, {"data", pcm}, {"tail", {}}}),
+        testsupport::MakeRiff({{"fmt ", fmt}, {"LIST", {'I', 'N', 'F', 'O'}}, {"data", pcm}}),
+        testsupport::MakeRiff({{"fmt ", fmt}, {"odd ", {1, 2, 3}}, {"data", pcm}, {"tail", {}}}),
         UnpaddedBeforeData(fmt, pcm),
     };
     for (const auto& image : images) {
@@ -110,10 +110,10 @@ std::vector<double> Decoded(const std::vector<std::uint8_t>& image) {
 }
 
 TEST(WaveDecoder, CutAndStreamingWrittenWavesPlayEveryWholeFrameThereIs) {
-    for (const auto& whole : wavetest::EveryEncoding()) {
+    for (const auto& whole : testsupport::EveryEncoding()) {
         SCOPED_TRACE(whole.Name);
         const auto& bytes = whole.Bytes;
-        const std::size_t data = wavetest::DataOffset(bytes);
+        const std::size_t data = testsupport::DataOffset(bytes);
         const std::size_t unit = bytes[32] | bytes[33] << 8;
         const auto full = Decoded(bytes);
         const std::size_t channels = bytes[22];
@@ -135,8 +135,8 @@ TEST(WaveDecoder, CutAndStreamingWrittenWavesPlayEveryWholeFrameThereIs) {
         for (const std::uint32_t length : {0u, 0xFFFFFFFFu, 0x80000000u, 0x7FFFFFFFu}) {
             SCOPED_TRACE(length);
             auto streamed = bytes;
-            wavetest::Patch32(streamed, data - 4, length);
-            wavetest::Patch32(streamed, 4, length);
+            testsupport::Patch32(streamed, data - 4, length);
+            testsupport::Patch32(streamed, 4, length);
             // Nothing but the data may follow, or it would be played too.
             streamed.resize(data + (bytes.size() - data) / unit * unit);
             EXPECT_EQ(Decoded(streamed), full);
@@ -145,9 +145,9 @@ TEST(WaveDecoder, CutAndStreamingWrittenWavesPlayEveryWholeFrameThereIs) {
 }
 
 TEST(WaveDecoder, ADeclaredDataSizeEndsTheSoundBeforeTheChunksAfterIt) {
-    const auto pcm = wavetest::Pcm16Bytes(wavetest::SineTone(440, 0.01, 8000, 1));
-    const auto fmt = wavetest::FmtBytes({1, 1, 8000, 16});
-    const auto image = wavetest::MakeRiff(
+    const auto pcm = testsupport::Pcm16Bytes(testsupport::SineTone(440, 0.01, 8000, 1));
+    const auto fmt = testsupport::FmtBytes({1, 1, 8000, 16});
+    const auto image = testsupport::MakeRiff(
         {{"fmt ", fmt}, {"data", pcm}, {"LIST", std::vector<std::uint8_t>(64, 7)}});
     EXPECT_EQ(Decoded(image).size(), pcm.size() / 2);
 }
@@ -157,8 +157,8 @@ TEST(WaveDecoder, ADeclaredDataSizeEndsTheSoundBeforeTheChunksAfterIt) {
 // the suite. The child's output names the image it was at.
 TEST(WaveDecoderDeathTest, NoImageHoldsTheCallerUp) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    auto images = wavetest::HostileWaves();
-    for (auto& image : wavetest::CorruptWaves())
+    auto images = testsupport::HostileWaves();
+    for (auto& image : testsupport::CorruptWaves())
         images.push_back(std::move(image));
     EXPECT_EXIT(
         {
@@ -181,15 +181,15 @@ TEST(WaveDecoder, HostileChunksNeverReachTheDecoder) {
     // size, before the data as after it; the data plays.
     const std::map<std::string, std::size_t> samples = {
         {"info-wraps-after-data", 2}, {"info-wraps-before-data", 2}, {"unknown-chunks", 2}};
-    for (const auto& image : wavetest::HostileWaves())
+    for (const auto& image : testsupport::HostileWaves())
         if (samples.count(image.Name)) {
             EXPECT_EQ(Decoded(image.Bytes).size(), samples.at(image.Name)) << image.Name;
         }
 }
 
 TEST(CanonicalWave, HoldsTheFormatTheDataAndNothingElse) {
-    auto images = wavetest::HostileWaves();
-    for (auto& image : wavetest::EveryEncoding())
+    auto images = testsupport::HostileWaves();
+    for (auto& image : testsupport::EveryEncoding())
         images.push_back(std::move(image));
     for (const auto& image : images) {
         SCOPED_TRACE(image.Name);
@@ -216,9 +216,9 @@ TEST(CanonicalWave, HoldsTheFormatTheDataAndNothingElse) {
 }
 
 TEST(WaveDecoder, RefusesBrokenImagesAndOtherContainers) {
-    auto images = wavetest::CorruptWaves();
-    images.push_back({"aiff", wavetest::EncodeWave(SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 1, 8000,
-                                                   wavetest::SineTone(440, 0.01, 8000, 1))});
+    auto images = testsupport::CorruptWaves();
+    images.push_back({"aiff", testsupport::EncodeWave(SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 1, 8000,
+                                                      testsupport::SineTone(440, 0.01, 8000, 1))});
     for (const auto& image : images) {
         WaveDecoder decoder;
         EXPECT_FALSE(Opens(decoder, image.Bytes)) << image.Name;

@@ -14,8 +14,8 @@
 
 namespace {
 
-using testtree::TempTree;
-using wavetest::FakeSoundOutput;
+using testsupport::FakeSoundOutput;
+using testsupport::TempTree;
 
 // The real files, with a count of open handles and, on request, a file that is shorter when read
 // than its size said, or a size no memory can hold.
@@ -41,18 +41,18 @@ struct WatchedFiles final : platform::FileReader {
 };
 
 std::vector<std::uint8_t> Tone(double frequency) {
-    return wavetest::MakeWave({},
-                              wavetest::Pcm16Bytes(wavetest::SineTone(frequency, 0.01, 44100, 1)));
+    return testsupport::MakeWave(
+        {}, testsupport::Pcm16Bytes(testsupport::SineTone(frequency, 0.01, 44100, 1)));
 }
 
 class Load : public testing::Test {
 protected:
     void SetUp() override {
-        wavetest::WriteFile(dir.Path("old.wav"), Tone(440));
-        wavetest::WriteFile(dir.Path("new.wav"), Tone(880));
-        wavetest::WriteFile(dir.Path("empty.wav"), {});
-        wavetest::WriteFile(dir.Path("text.wav"), {'h', 'e', 'l', 'l', 'o'});
-        wavetest::WriteFile(dir.Path("short.wav"), {'R', 'I', 'F'});
+        testsupport::WriteFile(dir.Path("old.wav"), Tone(440));
+        testsupport::WriteFile(dir.Path("new.wav"), Tone(880));
+        testsupport::WriteFile(dir.Path("empty.wav"), {});
+        testsupport::WriteFile(dir.Path("text.wav"), {'h', 'e', 'l', 'l', 'o'});
+        testsupport::WriteFile(dir.Path("short.wav"), {'R', 'I', 'F'});
     }
 
     // The player holds old.wav and plays it.
@@ -181,7 +181,7 @@ TEST_F(Load, DestructionStopsTheSoundBeforeFreeingTheImage) {
 }
 
 TEST_F(Load, PlayNamesTheSoundByItsFileAndTheProgramByItsTitle) {
-    headless::RecordingHost host;
+    testsupport::RecordingHost host;
     TApplication application(host, "/usr/bin/Project1.bin");
     auto* owner = new TComponent(&application);
     auto* owned = new TLMDWaveComp(owner);
@@ -213,7 +213,7 @@ TEST_F(Load, PlayNamesTheSoundByItsFileAndTheProgramByItsTitle) {
 TEST_F(Load, FilesOf2GiBAndMoreLoadWhole) {
     const std::string big = dir.Path("big.wav");
     const auto tone = Tone(440);
-    wavetest::WriteFile(big, tone);
+    testsupport::WriteFile(big, tone);
     const std::int64_t size = (std::int64_t{2} << 30) + 3;
     std::filesystem::resize_file(big, static_cast<std::uintmax_t>(size)); // sparse
     player.LoadFromFile(big);

@@ -21,7 +21,7 @@ Outcome Check(const std::vector<std::uint8_t>& image) {
 }
 
 std::vector<std::uint8_t> Header() {
-    return wavetest::MakeWave({}, {0, 0, 0, 0});
+    return testsupport::MakeWave({}, {0, 0, 0, 0});
 }
 
 TEST(WaveCheck, EveryPrefixOfAValidHeaderUnder34BytesIsTooShort) {
@@ -63,8 +63,8 @@ TEST(WaveCheck, MarksAreComparedByteForByteInOrder) {
 }
 
 TEST(WaveCheck, FmtChunkThatIsNotFirstIsInvalid) {
-    const auto image = wavetest::MakeRiff(
-        {{"LIST", {'I', 'N', 'F', 'O'}}, {"fmt ", wavetest::FmtBytes({})}, {"data", {0, 0}}});
+    const auto image = testsupport::MakeRiff(
+        {{"LIST", {'I', 'N', 'F', 'O'}}, {"fmt ", testsupport::FmtBytes({})}, {"data", {0, 0}}});
     EXPECT_EQ(Check(image), Outcome::Invalid);
 }
 
