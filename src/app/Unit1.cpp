@@ -24,7 +24,7 @@ constexpr TControlLayout Layout[] = {
 
 } // namespace
 
-TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
+TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) {
     Name = "Form1";
     Caption = "Мой музыкальный проигрователь";
     Left = 191;

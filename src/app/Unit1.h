@@ -7,7 +7,7 @@
 
 class TForm1 : public TForm {
 public:
-    explicit TForm1(TComponent* Owner);
+    explicit TForm1(TComponent* AOwner);
 
     TButton* Button1;
     TButton* Button2;

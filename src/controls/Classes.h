@@ -54,8 +54,8 @@ protected:
 // Told by a list's entries what changed, so a view can redraw just that.
 class TListChangeSink {
 public:
-    virtual void RowsReplaced(int First, int Count) = 0;
-    virtual void RowsInserted(int First, int Count) = 0;
+    virtual void RowsReplaced(int first, int count) = 0;
+    virtual void RowsInserted(int first, int count) = 0;
     virtual void RowsReset() = 0;
 
 protected:

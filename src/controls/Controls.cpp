@@ -1,7 +1,7 @@
 #include "Controls.h"
 
-void TControl::SetBounds(int Left, int Top, int Width, int Height) {
-    bounds_ = {Left, Top, Width, Height};
+void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+    bounds_ = {ALeft, ATop, AWidth, AHeight};
     Notify(&TControlView::BoundsChanged);
 }
 
@@ -44,12 +44,12 @@ void TCustomListControl::SetItemIndex(int index) {
     Notify(&TControlView::SelectionChanged);
 }
 
-void TCustomListControl::RowsReplaced(int First, int Count) {
-    if (View()) View()->RowsReplaced(First, Count);
+void TCustomListControl::RowsReplaced(int first, int count) {
+    if (View()) View()->RowsReplaced(first, count);
 }
 
-void TCustomListControl::RowsInserted(int First, int Count) {
-    if (View()) View()->RowsInserted(First, Count);
+void TCustomListControl::RowsInserted(int first, int count) {
+    if (View()) View()->RowsInserted(first, count);
 }
 
 void TCustomListControl::RowsReset() {

@@ -19,8 +19,8 @@ public:
     virtual void TextChanged() {}
     virtual void StateChanged() {}
     // List controls: entries and the selected index.
-    virtual void RowsReplaced(int /*First*/, int /*Count*/) {}
-    virtual void RowsInserted(int /*First*/, int /*Count*/) {}
+    virtual void RowsReplaced(int /*first*/, int /*count*/) {}
+    virtual void RowsInserted(int /*first*/, int /*count*/) {}
     virtual void RowsReset() {}
     virtual void SelectionChanged() {}
 };
@@ -30,7 +30,7 @@ public:
     using TComponent::TComponent;
 
     const TRect& BoundsRect() const { return bounds_; }
-    void SetBounds(int Left, int Top, int Width, int Height);
+    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
 
     // The caption of a button or check box, the text of an edit box: one text, one setter, so
     // a control that reacts to a new text (TextReplaced) does so however the text was set.
@@ -125,8 +125,8 @@ protected:
     virtual void DoUserSelect(int index) { SetItemIndex(index); }
 
 private:
-    void RowsReplaced(int First, int Count) override;
-    void RowsInserted(int First, int Count) override;
+    void RowsReplaced(int first, int count) override;
+    void RowsInserted(int first, int count) override;
     void RowsReset() override;
 
     TListStrings items_;
