@@ -120,10 +120,12 @@ void TDirectoryListBox::ReadDirectories(std::string directory) {
             std::unique(subdirectories.begin(), subdirectories.end(),
                         [](const auto& a, const auto& b) { return SameText(a, b); }),
             subdirectories.end());
+    std::string root = platform::PathRoot(directory);
     std::vector<std::string> pathNames;
-    for (std::size_t start = 0; start < directory.size();) {
-        const std::size_t end =
-            std::min(directory.find(platform::PathDelim, start), directory.size());
+    for (std::size_t start = std::min(root.size(), directory.size()); start < directory.size();) {
+        std::size_t end = start;
+        while (end < directory.size() && !platform::IsPathDelimiter(directory[end]))
+            ++end;
         if (end > start) pathNames.push_back(directory.substr(start, end - start));
         start = end + 1;
     }
@@ -133,12 +135,13 @@ void TDirectoryListBox::ReadDirectories(std::string directory) {
     };
     std::vector<std::string> entries;
     entries.reserve(1 + pathNames.size() + subdirectories.size());
-    entries.emplace_back(1, platform::PathDelim);
+    entries.push_back(root);
     for (const auto& name : pathNames)
         entries.push_back(shown(name));
     for (const auto& name : subdirectories)
         entries.push_back(shown(name));
     directory_ = std::move(directory);
+    root_ = std::move(root);
     case_ = flags;
     pathNames_ = std::move(pathNames);
     subdirectories_ = std::move(subdirectories);
@@ -147,12 +150,13 @@ void TDirectoryListBox::ReadDirectories(std::string directory) {
 }
 
 std::string TDirectoryListBox::EntryPath(int index) const {
-    // The root entry opens the root also when the system could not tell the chosen directory.
-    if (index == 0) return std::string(1, platform::PathDelim);
+    // The root entry opens the root (on POSIX also when the system could not tell the chosen
+    // directory: every path there starts from the one root).
+    if (index == 0) return root_;
     const int chosen = static_cast<int>(pathNames_.size());
     if (index == chosen) return directory_;
     if (index < chosen) {
-        std::string path(1, platform::PathDelim);
+        std::string path = root_;
         for (int i = 0; i < index; ++i)
             path += (i ? std::string(1, platform::PathDelim) : std::string()) + pathNames_[i];
         return path;
