@@ -1,0 +1,283 @@
+#include "FormWindow.h"
+
+#include "ControlWindows.h"
+#include "WideText.h"
+#include "Win32Host.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+namespace win32ui {
+
+namespace {
+
+// Posted to the form once entries have changed: the lists draw again when the loop is idle.
+constexpr UINT ThawMessage = WM_APP + 1;
+// Pixels one step of a scroll bar's arrow moves the content.
+constexpr int LineStep = 8;
+
+DWORD StyleOf(const TForm& form) {
+    DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+    if (form.BorderIconMinimize) style |= WS_MINIMIZEBOX;
+    if (form.BorderIconMaximize) style |= WS_MAXIMIZEBOX;
+    if (form.BorderStyle == TBorderStyle::bsSizeable) style |= WS_THICKFRAME;
+    return style;
+}
+
+// The window class of a form is named by the form's class: T and the form's name.
+std::wstring ClassOf(const TForm& form, HINSTANCE instance, HICON icon, HICON smallIcon,
+                     WNDPROC proc) {
+    const std::wstring name = L"T" + Wide(form.Name);
+    WNDCLASSEXW existing{};
+    existing.cbSize = sizeof existing;
+    if (!GetClassInfoExW(instance, name.c_str(), &existing))
+        RegisterWindowClass({instance, name.c_str(), proc, icon, smallIcon, CS_DBLCLKS,
+                             reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)});
+    return name;
+}
+
+} // namespace
+
+FormWindow::FormWindow(TForm& form, TApplication& application, HINSTANCE instance, HWND owner)
+    : form_(form), application_(application) {
+    const auto icon = reinterpret_cast<HICON>(GetClassLongPtrW(owner, GCLP_HICON));
+    const auto smallIcon = reinterpret_cast<HICON>(GetClassLongPtrW(owner, GCLP_HICONSM));
+    const std::wstring className = ClassOf(form, instance, icon, smallIcon, Proc);
+    const DWORD style = StyleOf(form);
+    // The outer size follows from the client area and the system's frame.
+    RECT outer{0, 0, form.ClientWidth, form.ClientHeight};
+    AdjustWindowRectEx(&outer, style, FALSE, 0);
+    font_ = MakeFont(form.Font);
+    window_ = CreateWindowExW(0, className.c_str(), Wide(form.Caption).c_str(), style, form.Left,
+                              form.Top, outer.right - outer.left, outer.bottom - outer.top, owner,
+                              nullptr, instance, this);
+    if (!window_) {
+        DeleteObject(font_);
+        throw std::runtime_error("cannot create the window of " + form.Name);
+    }
+    SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+    SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
+    UpdateScrollBars();
+    int id = 0;
+    for (TControl* control : form.Controls())
+        controls_.push_back(CreateControlWindow(*control, *this, ++id));
+}
+
+FormWindow::~FormWindow() {
+    controls_.clear();
+    if (IsWindow(window_)) {
+        SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+        DestroyWindow(window_);
+    }
+    DeleteObject(font_);
+}
+
+LRESULT CALLBACK FormWindow::Proc(HWND window, UINT message, WPARAM w, LPARAM l) {
+    if (message == WM_NCCREATE) {
+        auto* self = static_cast<FormWindow*>(reinterpret_cast<CREATESTRUCTW*>(l)->lpCreateParams);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+        self->window_ = window;
+    }
+    auto* self = reinterpret_cast<FormWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!self) return DefWindowProcW(window, message, w, l);
+    return self->Handle(message, w, l);
+}
+
+LRESULT FormWindow::Handle(UINT message, WPARAM w, LPARAM l) {
+    switch (message) {
+    case WM_COMMAND:
+        if (ControlWindow* view = ViewOf(reinterpret_cast<HWND>(l))) {
+            view->Command(HIWORD(w));
+            return 0;
+        }
+        break;
+    case WM_ACTIVATE:
+        if (LOWORD(w) == WA_INACTIVE) {
+            if (HWND focus = GetFocus(); focus && IsChild(window_, focus)) savedFocus_ = focus;
+            return 0;
+        }
+        if (!activated_ || !IsWindow(savedFocus_) || !IsChild(window_, savedFocus_)) {
+            // The first activation gives the focus to the first control in tab order.
+            activated_ = true;
+            const auto order = form_.TabOrderList();
+            ControlWindow* first = order.empty() ? nullptr : ViewOf(order.front()->View());
+            if (first) SetFocus(first->Handle());
+        } else {
+            SetFocus(savedFocus_);
+        }
+        return 0;
+    case WM_SYSCOMMAND:
+        // Minimised, the program goes to the taskbar entry: the application's window.
+        if ((w & 0xFFF0) == SC_MINIMIZE) {
+            if (HWND owner = GetWindow(window_, GW_OWNER)) {
+                ShowWindow(owner, SW_MINIMIZE);
+                return 0;
+            }
+        }
+        break;
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+        if (l == 0) {
+            ScrollBy(message == WM_VSCROLL ? SB_VERT : SB_HORZ, LOWORD(w));
+            return 0;
+        }
+        break;
+    case WM_MOUSEWHEEL: {
+        const int notches = GET_WHEEL_DELTA_WPARAM(w) / WHEEL_DELTA;
+        ScrollTo({scroll_.x, scroll_.y - notches * 3 * LineStep});
+        return 0;
+    }
+    case ThawMessage:
+        thawPosted_ = false;
+        ThawAll();
+        return 0;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcW(window_, message, w, l);
+}
+
+ControlWindow* FormWindow::ViewOf(HWND window) const {
+    for (const auto& view : controls_)
+        if (view->Handle() == window) return view.get();
+    return nullptr;
+}
+
+ControlWindow* FormWindow::ViewOf(const TControlView* view) const {
+    for (const auto& c : controls_)
+        if (c.get() == view) return c.get();
+    return nullptr;
+}
+
+bool FormWindow::PreTranslate(const MSG& message) {
+    if (message.message != WM_KEYDOWN) return false;
+    if (message.hwnd != window_ && !IsChild(window_, message.hwnd)) return false;
+    const bool control = GetKeyState(VK_CONTROL) < 0, alt = GetKeyState(VK_MENU) < 0;
+    if (message.wParam == VK_TAB && !control && !alt) {
+        MoveFocus(GetKeyState(VK_SHIFT) >= 0);
+        return true;
+    }
+    if (message.wParam == VK_RETURN) {
+        if (ControlWindow* view = ViewOf(GetFocus())) return view->Enter(message);
+    }
+    return false;
+}
+
+void FormWindow::AfterDispatch(const MSG& message) {
+    if (ControlWindow* view = ViewOf(message.hwnd)) view->AfterInput(message);
+}
+
+void FormWindow::MoveFocus(bool forward) {
+    std::vector<ControlWindow*> order;
+    for (TControl* control : form_.TabOrderList())
+        if (ControlWindow* view = ViewOf(control->View());
+            view && IsWindowVisible(view->Handle()) && IsWindowEnabled(view->Handle()))
+            order.push_back(view);
+    if (order.empty()) return;
+    const auto n = static_cast<std::ptrdiff_t>(order.size());
+    const auto at = std::find(order.begin(), order.end(), ViewOf(GetFocus())) - order.begin();
+    // From 0 to the last and back to 0; from no focus the first (or, backwards, the last).
+    std::ptrdiff_t next = 0;
+    if (at < n)
+        next = (at + (forward ? 1 : n - 1)) % n;
+    else if (!forward)
+        next = n - 1;
+    FocusControl(*order[static_cast<std::size_t>(next)]);
+}
+
+void FormWindow::FocusControl(ControlWindow& view) {
+    SetFocus(view.Handle());
+    view.TabbedInto();
+}
+
+void FormWindow::Guarded(const std::function<void()>& handler) {
+    application_.Dispatch(handler);
+}
+
+void FormWindow::ScheduleThaw() {
+    if (thawPosted_) return;
+    thawPosted_ = PostMessageW(window_, ThawMessage, 0, 0) != 0;
+}
+
+void FormWindow::ThawAll() {
+    for (const auto& view : controls_)
+        view->Thaw();
+}
+
+void FormWindow::UpdateScrollBars() {
+    // The client area without bars is the designed one; a bar takes its room from it, and may
+    // then bring the other bar too.
+    const int width = form_.ClientWidth, height = form_.ClientHeight;
+    const int contentWidth = form_.ContentWidth(), contentHeight = form_.ContentHeight();
+    bool vertical = false, horizontal = false;
+    for (int pass = 0; pass < 3 && form_.AutoScroll; ++pass) {
+        vertical = contentHeight > height - (horizontal ? GetSystemMetrics(SM_CYHSCROLL) : 0);
+        horizontal = contentWidth > width - (vertical ? GetSystemMetrics(SM_CXVSCROLL) : 0);
+    }
+    const int visibleWidth = width - (vertical ? GetSystemMetrics(SM_CXVSCROLL) : 0);
+    const int visibleHeight = height - (horizontal ? GetSystemMetrics(SM_CYHSCROLL) : 0);
+    auto set = [this](int bar, bool shown, int content, int page, LONG& position) {
+        position = shown ? std::clamp<LONG>(position, 0, content - page) : 0;
+        SCROLLINFO info{};
+        info.cbSize = sizeof info;
+        info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+        info.nMax = shown ? content - 1 : 0;
+        info.nPage = shown ? static_cast<UINT>(page) : 0;
+        info.nPos = static_cast<int>(position);
+        SetScrollInfo(window_, bar, &info, TRUE);
+        ShowScrollBar(window_, bar, shown);
+    };
+    set(SB_VERT, vertical, contentHeight, visibleHeight, scroll_.y);
+    set(SB_HORZ, horizontal, contentWidth, visibleWidth, scroll_.x);
+}
+
+void FormWindow::ScrollBy(int bar, int code) {
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_ALL;
+    GetScrollInfo(window_, bar, &info);
+    int position = info.nPos;
+    switch (code) {
+    case SB_LINEUP:
+        position -= LineStep;
+        break;
+    case SB_LINEDOWN:
+        position += LineStep;
+        break;
+    case SB_PAGEUP:
+        position -= static_cast<int>(info.nPage);
+        break;
+    case SB_PAGEDOWN:
+        position += static_cast<int>(info.nPage);
+        break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+        position = info.nTrackPos;
+        break;
+    case SB_TOP:
+        position = info.nMin;
+        break;
+    case SB_BOTTOM:
+        position = info.nMax;
+        break;
+    default:
+        return;
+    }
+    ScrollTo(bar == SB_VERT ? POINT{scroll_.x, position} : POINT{position, scroll_.y});
+}
+
+void FormWindow::ScrollTo(POINT to) {
+    const POINT before = scroll_;
+    scroll_ = to;
+    UpdateScrollBars(); // keeps the offsets within the bars' ranges
+    if (scroll_.x == before.x && scroll_.y == before.y) return;
+    for (const auto& view : controls_)
+        view->BoundsChanged();
+    InvalidateRect(window_, nullptr, TRUE);
+}
+
+} // namespace win32ui

@@ -1,0 +1,68 @@
+// The window of a form: a top-level window framed as the form's border says, with one system
+// control per control of the form, scrolled as a whole when the controls reach beyond the client
+// area.
+#pragma once
+
+#include "Forms.h"
+
+#include "SystemHeaders.h"
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace win32ui {
+
+class ControlWindow;
+
+class FormWindow {
+public:
+    // The window and its controls' windows, hidden; the controls' models are read by the form's
+    // CreateHandles. owner: the window that owns this one (the application's).
+    FormWindow(TForm& form, TApplication& application, HINSTANCE instance, HWND owner);
+    ~FormWindow();
+    FormWindow(const FormWindow&) = delete;
+    FormWindow& operator=(const FormWindow&) = delete;
+
+    HWND Handle() const { return window_; }
+    HFONT Font() const { return font_; }
+    TApplication& Application() const { return application_; }
+    // The scrolled offset of the controls: where the content's origin lies above and left of
+    // the client area's.
+    POINT Scroll() const { return scroll_; }
+
+    // Keys the form handles before the focused control sees them: Tab and Shift+Tab move the
+    // focus in tab order, Enter clicks a button or opens a list's entry. True when handled.
+    bool PreTranslate(const MSG& message);
+    // Told of every input message once the control has handled it.
+    void AfterDispatch(const MSG& message);
+
+    // Runs one user event through the application's dispatch guard.
+    void Guarded(const std::function<void()>& handler);
+    // A list's redrawing is held while its entries change; it resumes once the loop is idle.
+    void ScheduleThaw();
+
+private:
+    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM w, LPARAM l);
+    LRESULT Handle(UINT message, WPARAM w, LPARAM l);
+    ControlWindow* ViewOf(HWND window) const;
+    ControlWindow* ViewOf(const TControlView* view) const;
+    void MoveFocus(bool forward);
+    void FocusControl(ControlWindow& view);
+    // The scroll bars the AutoScroll rule asks for, and their ranges.
+    void UpdateScrollBars();
+    void ScrollBy(int bar, int code);
+    void ScrollTo(POINT to);
+    void ThawAll();
+
+    TForm& form_;
+    TApplication& application_;
+    HWND window_ = nullptr;
+    HFONT font_ = nullptr;
+    POINT scroll_{0, 0};
+    std::vector<std::unique_ptr<ControlWindow>> controls_;
+    HWND savedFocus_ = nullptr;
+    bool activated_ = false;
+    bool thawPosted_ = false;
+};
+
+} // namespace win32ui

@@ -1,0 +1,43 @@
+// The player's entry on Windows: the application object, its main window, the event loop.
+#include "Process.h"
+#include "Unit1.h"
+#include "WideText.h"
+#include "Win32Host.h"
+
+#include <exception>
+#include <string>
+
+namespace {
+
+// There is no console to write to: an error before the loop runs is shown in a box of its own,
+// and then the program ends.
+int EndBeforeTheLoop(const std::string& title, const char* what) {
+    MessageBoxW(nullptr, win32ui::Wide(what).c_str(), win32ui::Wide(title).c_str(),
+                MB_ICONSTOP | MB_OK | MB_TASKMODAL);
+    return 1;
+}
+
+} // namespace
+
+int main() {
+    // The form scales itself to the screen's resolution by its own rule: the system must not
+    // stretch it as well.
+    SetProcessDPIAware();
+    const std::string exeName = platform::ExecutablePath(nullptr);
+    try {
+        win32ui::Win32Host host(GetModuleHandleW(nullptr));
+        TApplication Application(host, exeName);
+        host.Attach(Application);
+        try {
+            Application.CreateForm(Form1);
+            // Once the loop runs, every error goes to the error report; what comes out of Run
+            // was raised while the window's controls were being created.
+            Application.Run();
+        } catch (const std::exception& e) {
+            return EndBeforeTheLoop(Application.Title(), e.what());
+        }
+    } catch (const std::exception& e) {
+        return EndBeforeTheLoop(TitleFromExeName(exeName), e.what());
+    }
+    return 0;
+}

@@ -1,0 +1,179 @@
+#include "Win32Host.h"
+
+#include "FormWindow.h"
+#include "WideText.h"
+
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+
+namespace win32ui {
+
+namespace {
+
+constexpr wchar_t ApplicationClass[] = L"TApplication";
+// Posted to the application's window when it is activated: the main window takes the input.
+constexpr UINT ActivateMainMessage = WM_APP + 2;
+// The program's icon in its resources.
+constexpr int IconResource = 1;
+
+// How the program was asked to show its window when it was started.
+int StartupShow() {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    GetStartupInfoW(&startup);
+    return (startup.dwFlags & STARTF_USESHOWWINDOW) != 0 ? startup.wShowWindow : SW_SHOWNORMAL;
+}
+
+bool Minimised(int show) {
+    return show == SW_MINIMIZE || show == SW_SHOWMINIMIZED || show == SW_SHOWMINNOACTIVE ||
+           show == SW_FORCEMINIMIZE;
+}
+
+struct ScreenDC {
+    HDC dc = GetDC(nullptr);
+    ~ScreenDC() { ReleaseDC(nullptr, dc); }
+};
+
+} // namespace
+
+HFONT MakeFont(const TFont& font) {
+    return CreateFontW(font.Height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                       DEFAULT_PITCH | FF_DONTCARE, Wide(font.Name).c_str());
+}
+
+void RegisterWindowClass(const WindowClass& wanted) {
+    WNDCLASSEXW c{};
+    c.cbSize = sizeof c;
+    c.style = wanted.Style;
+    c.lpfnWndProc = wanted.Proc;
+    c.hInstance = wanted.Instance;
+    c.hIcon = wanted.Icon;
+    c.hIconSm = wanted.SmallIcon;
+    c.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    c.hbrBackground = wanted.Background;
+    c.lpszClassName = wanted.Name;
+    if (!RegisterClassExW(&c)) throw std::runtime_error("cannot register the window class");
+}
+
+Win32Host::Win32Host(HINSTANCE instance) : instance_(instance) {
+    icon_ = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IconResource), IMAGE_ICON,
+                                          GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON),
+                                          LR_DEFAULTCOLOR));
+    smallIcon_ = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IconResource), IMAGE_ICON,
+                                               GetSystemMetrics(SM_CXSMICON),
+                                               GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+    RegisterWindowClass(
+        {instance, ApplicationClass, ApplicationProc, icon_, smallIcon_, 0, nullptr});
+}
+
+Win32Host::~Win32Host() {
+    if (IsWindow(window_)) DestroyWindow(window_);
+    UnregisterClassW(ApplicationClass, instance_);
+    if (icon_) DestroyIcon(icon_);
+    if (smallIcon_) DestroyIcon(smallIcon_);
+}
+
+void Win32Host::Attach(TApplication& application) {
+    application_ = &application;
+    // No visible area: a caption and a system menu for the taskbar entry, but no size.
+    const int x = GetSystemMetrics(SM_CXSCREEN) / 2, y = GetSystemMetrics(SM_CYSCREEN) / 2;
+    window_ = CreateWindowExW(0, ApplicationClass, Wide(application.Title()).c_str(),
+                              WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
+                              x, y, 0, 0, nullptr, nullptr, instance_, this);
+    if (!window_) throw std::runtime_error("cannot create the application's window");
+    SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
+    SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
+}
+
+LRESULT CALLBACK Win32Host::ApplicationProc(HWND window, UINT message, WPARAM w, LPARAM l) {
+    if (message == WM_NCCREATE)
+        SetWindowLongPtrW(
+            window, GWLP_USERDATA,
+            reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(l)->lpCreateParams));
+    auto* self = reinterpret_cast<Win32Host*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!self || self->window_ != window) return DefWindowProcW(window, message, w, l);
+    return self->Handle(message, w, l);
+}
+
+LRESULT Win32Host::Handle(UINT message, WPARAM w, LPARAM l) {
+    HWND main = mainWindow_ ? mainWindow_->Handle() : nullptr;
+    switch (message) {
+    case WM_CLOSE:
+        // The taskbar entry's close closes the main window, which ends the program.
+        if (main) PostMessageW(main, WM_CLOSE, 0, 0);
+        return 0;
+    case WM_ACTIVATE:
+        if (LOWORD(w) != WA_INACTIVE && HIWORD(w) == 0)
+            PostMessageW(window_, ActivateMainMessage, 0, 0);
+        return 0;
+    case ActivateMainMessage:
+        if (main && IsWindowVisible(main) && IsWindowEnabled(main)) SetActiveWindow(main);
+        return 0;
+    case WM_SYSCOMMAND:
+        if ((w & 0xFFF0) == SC_RESTORE && main) {
+            const LRESULT result = DefWindowProcW(window_, message, w, l);
+            ShowWindow(main, SW_SHOW);
+            SetActiveWindow(main);
+            return result;
+        }
+        break;
+    default:
+        break;
+    }
+    return DefWindowProcW(window_, message, w, l);
+}
+
+TScreenMetrics Win32Host::Screen() {
+    TScreenMetrics metrics;
+    metrics.PixelsPerInch = GetDeviceCaps(ScreenDC().dc, LOGPIXELSY);
+    metrics.TextHeight = [](const TFont& font) {
+        const ScreenDC screen;
+        const HFONT f = MakeFont(font);
+        const HGDIOBJ previous = SelectObject(screen.dc, f);
+        TEXTMETRICW tm{};
+        const bool measured = GetTextMetricsW(screen.dc, &tm) != 0;
+        SelectObject(screen.dc, previous);
+        DeleteObject(f);
+        return measured ? static_cast<int>(tm.tmHeight) : std::abs(font.Height);
+    };
+    return metrics;
+}
+
+void Win32Host::Run(TForm& mainForm) {
+    if (!application_) throw std::logic_error("the host runs no application");
+    // The window is on the screen before the lists are read, as the first thing the user sees.
+    auto window = std::make_unique<FormWindow>(mainForm, *application_, instance_, window_);
+    mainWindow_ = window.get();
+    const int show = StartupShow();
+    ShowWindow(window_, SW_SHOWNOACTIVATE);
+    const bool maximised = show == SW_SHOWMAXIMIZED || show == SW_MAXIMIZE;
+    ShowWindow(window->Handle(), maximised ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
+    SetForegroundWindow(window->Handle());
+    if (Minimised(show)) ShowWindow(window_, SW_MINIMIZE);
+    mainForm.CreateHandles();
+
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (window->PreTranslate(message)) continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+        window->AfterDispatch(message);
+    }
+    // The window goes off the screen before the form and its controls are destroyed.
+    mainWindow_ = nullptr;
+    window.reset();
+    ShowWindow(window_, SW_HIDE);
+}
+
+void Win32Host::ShowErrorBox(const std::string& caption, const std::string& text) {
+    // Modal to the window that was active, which takes the input again afterwards; with none
+    // active, to every window of the program.
+    HWND active = GetActiveWindow();
+    MessageBoxW(active, Wide(text).c_str(), Wide(caption).c_str(),
+                MB_ICONSTOP | MB_OK | (active ? 0 : MB_TASKMODAL));
+    if (active && IsWindow(active)) SetActiveWindow(active);
+}
+
+} // namespace win32ui

@@ -1,0 +1,408 @@
+// Reads a running player's window back as the system shows it, for the real-window test: the
+// form, its child windows with their classes, texts, entries, selections and places, the focus,
+// and an open message box, whose OK it can press. Also holds a file open without read sharing,
+// as another program may.
+//
+// usage: inspector [-desktop NAME] CAPTION window | controls | items ID | selected ID | text ID |
+// selection ID
+//                          | focus | box | press | point ID [ROW]
+//        inspector hold FILE SECONDS | icons EXE
+// A program started by "explorer /desktop=NAME" runs on that desktop: -desktop NAME looks there.
+// ID is a control's number among the form's children (its place in the form's stored order,
+// from 1). Texts are written as UTF-8, one line each.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Utf8(const std::wstring& wide) {
+    if (wide.empty()) return {};
+    const int size = static_cast<int>(wide.size());
+    const int length =
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, utf8.data(), length, nullptr, nullptr);
+    return utf8;
+}
+
+// Writes the bytes as they are: no code page, no line-end translation.
+void Out(const std::string& text) {
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text.data(), static_cast<DWORD>(text.size()),
+              &written, nullptr);
+}
+void Line(const std::string& text) {
+    Out(text + "\n");
+}
+int Fail(const std::string& why) {
+    DWORD written = 0;
+    const std::string text = "inspector: " + why + "\n";
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), text.data(), static_cast<DWORD>(text.size()),
+              &written, nullptr);
+    return 1;
+}
+
+std::string TextOf(HWND window) {
+    std::vector<wchar_t> text(65536);
+    const LRESULT length =
+        SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+    return Utf8(std::wstring(text.data(), static_cast<std::size_t>(length)));
+}
+
+std::string ClassOf(HWND window) {
+    wchar_t name[256] = {};
+    GetClassNameW(window, name, 256);
+    return Utf8(name);
+}
+
+std::string Number(long long n) {
+    return std::to_string(n);
+}
+
+bool IsList(HWND control) {
+    return ClassOf(control) == "ListBox";
+}
+
+// The entries of a list box or of a combo box's list.
+std::vector<std::string> Entries(HWND control) {
+    const bool list = IsList(control);
+    const LRESULT count = SendMessageW(control, list ? LB_GETCOUNT : CB_GETCOUNT, 0, 0);
+    std::vector<std::string> entries;
+    for (LRESULT i = 0; i < count; ++i) {
+        const LRESULT length = SendMessageW(control, list ? LB_GETTEXTLEN : CB_GETLBTEXTLEN, i, 0);
+        std::wstring text(static_cast<std::size_t>(length < 0 ? 0 : length) + 1, L'\0');
+        SendMessageW(control, list ? LB_GETTEXT : CB_GETLBTEXT, i,
+                     reinterpret_cast<LPARAM>(text.data()));
+        text.resize(static_cast<std::size_t>(length < 0 ? 0 : length));
+        entries.push_back(Utf8(text));
+    }
+    return entries;
+}
+
+RECT InClient(HWND form, HWND child) {
+    RECT r{};
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+std::string Rect(const RECT& r) {
+    return Number(r.left) + " " + Number(r.top) + " " + Number(r.right - r.left) + " " +
+           Number(r.bottom - r.top);
+}
+
+std::string StyleWords(HWND window) {
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
+    const auto ex = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE));
+    const std::string cls = ClassOf(window);
+    std::string words;
+    auto add = [&words](bool on, const char* word) {
+        if (on) words += words.empty() ? word : std::string(" ") + word;
+    };
+    add((style & WS_TABSTOP) != 0, "tabstop");
+    add((style & WS_VISIBLE) != 0, "visible");
+    add((ex & WS_EX_CLIENTEDGE) != 0, "clientedge");
+    if (cls == "Button") {
+        const DWORD type = style & BS_TYPEMASK;
+        add(type == BS_PUSHBUTTON, "pushbutton");
+        add(type == BS_DEFPUSHBUTTON, "defpushbutton");
+        add(type == BS_AUTOCHECKBOX, "autocheckbox");
+        add(type == BS_AUTOCHECKBOX && SendMessageW(window, BM_GETCHECK, 0, 0) == BST_CHECKED,
+            "checked");
+    } else if (cls == "Edit") {
+        add((style & ES_AUTOHSCROLL) != 0, "autohscroll");
+    } else if (cls == "ListBox") {
+        add((style & LBS_NOTIFY) != 0, "notify");
+        add((style & LBS_NOINTEGRALHEIGHT) != 0, "nointegralheight");
+        add((style & WS_VSCROLL) != 0, "vscroll");
+        words += " itemheight=" + Number(SendMessageW(window, LB_GETITEMHEIGHT, 0, 0));
+    } else if (cls == "ComboBox") {
+        add((style & 3) == CBS_DROPDOWNLIST, "dropdownlist");
+        words += " itemheight=" + Number(SendMessageW(window, CB_GETITEMHEIGHT, 0, 0)) +
+                 " fieldheight=" +
+                 Number(SendMessageW(window, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+    }
+    return words;
+}
+
+std::vector<HWND> Children(HWND form) {
+    std::vector<HWND> children;
+    for (HWND child = GetWindow(form, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        children.push_back(child);
+    return children;
+}
+
+HWND Control(HWND form, const wchar_t* id) {
+    return GetDlgItem(form, static_cast<int>(std::wcstol(id, nullptr, 10)));
+}
+
+int Window(HWND form) {
+    Line("caption\t" + TextOf(form));
+    RECT outer{}, client{};
+    GetWindowRect(form, &outer);
+    GetClientRect(form, &client);
+    Line("outer\t" + Rect(outer));
+    Line("client\t" + Number(client.right) + " " + Number(client.bottom));
+    POINT origin{0, 0};
+    ClientToScreen(form, &origin);
+    Line("origin\t" + Number(origin.x) + " " + Number(origin.y));
+    Line("bars\t" + Number(GetSystemMetrics(SM_CXVSCROLL)) + " " +
+         Number(GetSystemMetrics(SM_CYHSCROLL)));
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(form, GWL_STYLE));
+    std::string words;
+    const std::pair<DWORD, const char*> named[] = {
+        {WS_CAPTION, "caption"},      {WS_SYSMENU, "sysmenu"},    {WS_MINIMIZEBOX, "minimize"},
+        {WS_MAXIMIZEBOX, "maximize"}, {WS_THICKFRAME, "sizable"}, {WS_VSCROLL, "vscroll"},
+        {WS_HSCROLL, "hscroll"},      {WS_MAXIMIZE, "maximized"}, {WS_MINIMIZE, "minimized"}};
+    for (const auto& [bit, word] : named)
+        if ((style & bit) == bit) words += std::string(words.empty() ? "" : " ") + word;
+    Line("style\t" + words);
+    // The form's own scroll bars: where they stand on the screen, whether they can be used.
+    for (const auto& [bar, name] :
+         {std::pair{LONG(OBJID_VSCROLL), "vscroll"}, std::pair{LONG(OBJID_HSCROLL), "hscroll"}}) {
+        SCROLLBARINFO info{};
+        info.cbSize = sizeof info;
+        if (!GetScrollBarInfo(form, bar, &info)) continue;
+        const DWORD state = info.rgstate[0];
+        Line(std::string(name) + "\t" +
+             ((state & STATE_SYSTEM_INVISIBLE) != 0     ? "invisible"
+              : (state & STATE_SYSTEM_UNAVAILABLE) != 0 ? "unavailable"
+                                                        : "usable") +
+             "\t" + Rect(info.rcScrollBar));
+    }
+    Line("class\t" + ClassOf(form));
+    if (HWND owner = GetWindow(form, GW_OWNER)) {
+        RECT r{};
+        GetWindowRect(owner, &r);
+        const auto ex = static_cast<DWORD>(GetWindowLongPtrW(owner, GWL_EXSTYLE));
+        Line("owner\t" + ClassOf(owner) + "\t" + TextOf(owner) + "\t" +
+             (IsWindowVisible(owner) ? "visible" : "hidden") + "\t" + Number(r.right - r.left) +
+             "x" + Number(r.bottom - r.top) + "\t" +
+             ((ex & WS_EX_TOOLWINDOW) != 0 ? "toolwindow" : "appwindow") + "\t" +
+             (GetWindow(owner, GW_OWNER) ? "owned" : "unowned"));
+    }
+    return 0;
+}
+
+int Controls(HWND form) {
+    const std::vector<HWND> children = Children(form); // top of the stacking order first
+    std::string order;
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        order += (order.empty() ? "" : " ") + Number(GetDlgCtrlID(*it));
+    Line("stacking\t" + order);
+    std::vector<std::pair<int, HWND>> byId;
+    for (HWND child : children)
+        byId.emplace_back(GetDlgCtrlID(child), child);
+    std::sort(byId.begin(), byId.end());
+    for (const auto& [id, child] : byId)
+        Line(Number(id) + "\t" + ClassOf(child) + "\t" + Rect(InClient(form, child)) + "\t" +
+             StyleWords(child) + "\t" + TextOf(child));
+    return 0;
+}
+
+int Selected(HWND control) {
+    if (!control) return Fail("no such control");
+    const bool list = IsList(control);
+    const LRESULT index = SendMessageW(control, list ? LB_GETCURSEL : CB_GETCURSEL, 0, 0);
+    if (index < 0) {
+        Line("-1");
+        return 0;
+    }
+    const auto entries = Entries(control);
+    Line(Number(index) + "\t" +
+         (static_cast<std::size_t>(index) < entries.size() ? entries[index] : ""));
+    return 0;
+}
+
+int Selection(HWND control) {
+    if (!control) return Fail("no such control");
+    DWORD start = 0, end = 0;
+    SendMessageW(control, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                 reinterpret_cast<LPARAM>(&end));
+    std::vector<wchar_t> text(65536);
+    const LRESULT length =
+        SendMessageW(control, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+    const std::wstring all(text.data(), static_cast<std::size_t>(length));
+    Line(Utf8(all.substr(std::min<std::size_t>(start, all.size()), end > start ? end - start : 0)));
+    return 0;
+}
+
+DWORD ThreadOf(HWND form) {
+    return GetWindowThreadProcessId(form, nullptr);
+}
+
+int Focus(HWND form) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(ThreadOf(form), &info) || !info.hwndFocus) {
+        Line("none");
+        return 0;
+    }
+    if (GetParent(info.hwndFocus) == form)
+        Line(Number(GetDlgCtrlID(info.hwndFocus)));
+    else if (info.hwndFocus == form)
+        Line("form");
+    else
+        Line("other\t" + ClassOf(info.hwndFocus) + "\t" + TextOf(info.hwndFocus));
+    return 0;
+}
+
+// The message box the player's thread shows, if any.
+HWND Box(HWND form) {
+    struct Search {
+        HWND found = nullptr;
+    } search;
+    EnumThreadWindows(
+        ThreadOf(form),
+        [](HWND window, LPARAM l) -> BOOL {
+            if (IsWindowVisible(window) && ClassOf(window) == "#32770") {
+                reinterpret_cast<Search*>(l)->found = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+int ShowBox(HWND form) {
+    HWND box = Box(form);
+    if (!box) return 0; // nothing printed: no box
+    std::string text, buttons;
+    bool icon = false;
+    for (HWND child : Children(box)) {
+        const std::string cls = ClassOf(child);
+        const auto style = static_cast<DWORD>(GetWindowLongPtrW(child, GWL_STYLE));
+        if (cls == "Static" && (style & SS_TYPEMASK) == SS_ICON)
+            icon = true;
+        else if (cls == "Static" && GetDlgCtrlID(child) == 0xFFFF)
+            text = TextOf(child);
+        else if (cls == "Button" && IsWindowVisible(child))
+            buttons += (buttons.empty() ? "" : " ") + TextOf(child);
+    }
+    HWND owner = GetWindow(box, GW_OWNER);
+    Line(TextOf(box) + "\t" + text + "\t" + (icon ? "icon" : "noicon") + "\t" + buttons + "\t" +
+         (owner == form ? "owned by the form"
+          : owner       ? "owned by " + ClassOf(owner)
+                        : "unowned") +
+         "\t" + (IsWindowEnabled(form) ? "form enabled" : "form disabled"));
+    return 0;
+}
+
+int Press(HWND form) {
+    HWND box = Box(form);
+    if (!box) return Fail("no message box");
+    HWND ok = GetDlgItem(box, IDOK);
+    if (!ok) return Fail("the message box has no OK button");
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(ok));
+    return 0;
+}
+
+// The screen point at the middle of a control, or of a list's row when it is in sight.
+int Point(HWND form, HWND control, const wchar_t* row) {
+    if (!control) return Fail("no such control");
+    RECT r{};
+    GetClientRect(control, &r);
+    POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    if (row) {
+        const LRESULT count = SendMessageW(control, LB_GETCOUNT, 0, 0);
+        long index = std::wcstol(row, nullptr, 10);
+        if (index < 0) index += static_cast<long>(count);
+        const LRESULT top = SendMessageW(control, LB_GETTOPINDEX, 0, 0);
+        const LRESULT height = SendMessageW(control, LB_GETITEMHEIGHT, 0, 0);
+        const long y = static_cast<long>((index - top) * height + height / 2);
+        if (index < 0 || index >= count || y < 0 || y >= r.bottom) return Fail("row not in sight");
+        p = {r.left + 20, y};
+    }
+    ClientToScreen(control, &p);
+    (void)form;
+    Line(Number(p.x) + " " + Number(p.y));
+    return 0;
+}
+
+// The icons an executable's first icon group holds: width, height, colours, bits per pixel.
+int Icons(const wchar_t* exe) {
+    HMODULE module = LoadLibraryExW(exe, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!module) return Fail("cannot read the executable");
+    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(14));
+    const auto* group =
+        found ? static_cast<const BYTE*>(LockResource(LoadResource(module, found))) : nullptr;
+    if (!group) return Fail("no icon group 1");
+    const int count = group[4] | group[5] << 8;
+    for (int i = 0; i < count; ++i) {
+        const BYTE* entry = group + 6 + 14 * i;
+        Line(Number(entry[0] ? entry[0] : 256) + "x" + Number(entry[1] ? entry[1] : 256) + " " +
+             Number(entry[2]) + " colours " + Number(entry[6] | entry[7] << 8) + " bits");
+    }
+    HICON icon = static_cast<HICON>(
+        LoadImageW(module, MAKEINTRESOURCEW(1), IMAGE_ICON, 32, 32, LR_DEFAULTCOLOR));
+    if (!icon) return Fail("the icon does not load");
+    // Which pixels the mask leaves out: the picture's transparent corners.
+    ICONINFO info{};
+    GetIconInfo(icon, &info);
+    BITMAP mask{};
+    GetObjectW(info.hbmMask, sizeof mask, &mask);
+    std::vector<BYTE> bits(static_cast<std::size_t>(mask.bmWidthBytes) * mask.bmHeight);
+    GetBitmapBits(info.hbmMask, static_cast<LONG>(bits.size()), bits.data());
+    int transparent = 0;
+    for (const BYTE b : bits)
+        for (int bit = 0; bit < 8; ++bit)
+            transparent += (b >> bit) & 1;
+    Line("transparent " + Number(transparent));
+    return 0;
+}
+
+int Hold(const wchar_t* file, const wchar_t* seconds) {
+    HANDLE held =
+        CreateFileW(file, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (held == INVALID_HANDLE_VALUE) return Fail("cannot open the file to hold");
+    Line("holding");
+    Sleep(static_cast<DWORD>(std::wcstol(seconds, nullptr, 10)) * 1000);
+    CloseHandle(held);
+    return 0;
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t* argv[]) {
+    if (argc > 2 && std::wcscmp(argv[1], L"-desktop") == 0) {
+        HDESK desktop = OpenDesktopW(argv[2], 0, FALSE, GENERIC_ALL);
+        if (!desktop || !SetThreadDesktop(desktop)) return Fail("no such desktop");
+        argc -= 2;
+        argv += 2;
+    }
+    if (argc == 4 && std::wcscmp(argv[1], L"hold") == 0) return Hold(argv[2], argv[3]);
+    if (argc == 3 && std::wcscmp(argv[1], L"icons") == 0) return Icons(argv[2]);
+    if (argc < 3) return Fail("usage: inspector CAPTION COMMAND [ARGUMENTS]"), 2;
+    HWND form = FindWindowW(nullptr, argv[1]);
+    if (!form) return Fail("no window captioned so");
+    const std::wstring command = argv[2];
+    const wchar_t* a = argc > 3 ? argv[3] : nullptr;
+    const wchar_t* b = argc > 4 ? argv[4] : nullptr;
+    if (command == L"window") return Window(form);
+    if (command == L"controls") return Controls(form);
+    if (command == L"focus") return Focus(form);
+    if (command == L"box") return ShowBox(form);
+    if (command == L"press") return Press(form);
+    if (!a) return Fail("which control?"), 2;
+    HWND control = Control(form, a);
+    if (!control) return Fail("no such control");
+    if (command == L"items") {
+        for (const std::string& entry : Entries(control))
+            Line(entry);
+        return 0;
+    }
+    if (command == L"count")
+        return Line(Number(static_cast<long long>(Entries(control).size()))), 0;
+    if (command == L"selected") return Selected(control);
+    if (command == L"text") return Line(TextOf(control)), 0;
+    if (command == L"selection") return Selection(control);
+    if (command == L"point") return Point(form, control, b);
+    return Fail("unknown command"), 2;
+}
