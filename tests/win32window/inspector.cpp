@@ -5,7 +5,7 @@
 //
 // usage: inspector [-desktop NAME] CAPTION window | controls | items ID | selected ID | text ID |
 // selection ID
-//                          | focus | box | press | point ID [ROW]
+//                          | focus | box | press | point ID [ROW] | at X Y
 //        inspector hold FILE SECONDS | icons EXE
 // A program started by "explorer /desktop=NAME" runs on that desktop: -desktop NAME looks there.
 // ID is a control's number among the form's children (its place in the form's stored order,
@@ -284,7 +284,10 @@ int ShowBox(HWND form) {
         else if (cls == "Static" && GetDlgCtrlID(child) == 0xFFFF)
             text = TextOf(child);
         else if (cls == "Button" && IsWindowVisible(child))
-            buttons += (buttons.empty() ? "" : " ") + TextOf(child);
+            // By what the button answers, not by its text, which is in the system's language.
+            buttons +=
+                std::string(buttons.empty() ? "" : " ") +
+                (GetDlgCtrlID(child) == IDOK ? "OK" : "button " + Number(GetDlgCtrlID(child)));
     }
     HWND owner = GetWindow(box, GW_OWNER);
     Line(TextOf(box) + "\t" + text + "\t" + (icon ? "icon" : "noicon") + "\t" + buttons + "\t" +
@@ -304,12 +307,11 @@ int Press(HWND form) {
     return 0;
 }
 
-// The screen point at the middle of a control, or of a list's row when it is in sight.
+// The screen point at the middle of what is in sight of a control (the form's scroll bars may
+// cover part of it), or at a list's row when it is in sight.
 int Point(HWND form, HWND control, const wchar_t* row) {
-    if (!control) return Fail("no such control");
     RECT r{};
     GetClientRect(control, &r);
-    POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     if (row) {
         const LRESULT count = SendMessageW(control, LB_GETCOUNT, 0, 0);
         long index = std::wcstol(row, nullptr, 10);
@@ -318,11 +320,17 @@ int Point(HWND form, HWND control, const wchar_t* row) {
         const LRESULT height = SendMessageW(control, LB_GETITEMHEIGHT, 0, 0);
         const long y = static_cast<long>((index - top) * height + height / 2);
         if (index < 0 || index >= count || y < 0 || y >= r.bottom) return Fail("row not in sight");
-        p = {r.left + 20, y};
+        POINT p{r.left + 20, y};
+        ClientToScreen(control, &p);
+        Line(Number(p.x) + " " + Number(p.y));
+        return 0;
     }
-    ClientToScreen(control, &p);
-    (void)form;
-    Line(Number(p.x) + " " + Number(p.y));
+    RECT shown{}, client{};
+    GetWindowRect(control, &shown);
+    GetClientRect(form, &client);
+    MapWindowPoints(form, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    if (!IntersectRect(&shown, &shown, &client)) return Fail("control not in sight");
+    Line(Number((shown.left + shown.right) / 2) + " " + Number((shown.top + shown.bottom) / 2));
     return 0;
 }
 
@@ -390,6 +398,13 @@ int wmain(int argc, wchar_t* argv[]) {
     if (command == L"focus") return Focus(form);
     if (command == L"box") return ShowBox(form);
     if (command == L"press") return Press(form);
+    if (command == L"at" && argc > 4) {
+        // The control on top at a point of the client area.
+        const POINT p{std::wcstol(argv[3], nullptr, 10), std::wcstol(argv[4], nullptr, 10)};
+        HWND child = ChildWindowFromPointEx(form, p, CWP_SKIPINVISIBLE);
+        Line(child && child != form ? Number(GetDlgCtrlID(child)) : "none");
+        return 0;
+    }
     if (!a) return Fail("which control?"), 2;
     HWND control = Control(form, a);
     if (!control) return Fail("no such control");

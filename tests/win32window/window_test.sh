@@ -1,0 +1,397 @@
+#!/usr/bin/env bash
+# The Windows program under Wine on a real X server, in a virtual desktop that gives it a frame:
+# driven with real input (xdotool), read back by our inspector, and checked against the form's
+# layout and the behaviours the Linux real-window tests check. Its sound is recorded from a
+# sound server's null sink and compared byte for byte with the file's samples.
+# usage: window_test.sh PROJECT1.EXE INSPECTOR.EXE
+set -euo pipefail
+exe=$(realpath "$1") inspector=$(realpath "$2")
+here=$(cd "$(dirname "$0")" && pwd)
+for tool in wine wineboot wineserver winepath Xvfb xdotool xwininfo python3; do
+    command -v "$tool" >/dev/null || {
+        echo "skipped: $tool is missing"
+        exit 77
+    }
+done
+locale -a | grep -qix 'ru_RU.utf8' || {
+    echo "skipped: no ru_RU.UTF-8 locale"
+    exit 77
+}
+
+work=$(realpath "$(mktemp -d)")
+# A prefix of the test's own: its wine server is ended with it, whatever else runs.
+export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEARCH=win64 LC_ALL=ru_RU.UTF-8
+no_sound="mscoree,mshtml=;winealsa.drv,winepulse.drv=d"
+with_sound="mscoree,mshtml=;winealsa.drv=d"
+export WINEDLLOVERRIDES=$no_sound
+unset PULSE_SERVER
+cleanup() {
+    wineserver -k 2>/dev/null || true
+    kill ${xvfb:-} ${pulse:-} ${recorder:-} 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+fail() {
+    echo "FAIL: $*"
+    [ -n "${DISPLAY:-}" ] && import -window root "$PWD/window_test-failure.png" 2>/dev/null &&
+        echo "screen at the failure: $PWD/window_test-failure.png"
+    if [ -s "$work/player.log" ]; then
+        echo "the program printed:"
+        cat "$work/player.log"
+    fi
+    exit 1
+}
+lines() { printf '%s\n' "$@"; }
+
+# The prefix, with the system font the window is designed with and drives of our own making.
+wineboot -i >/dev/null 2>&1
+wineserver -w
+cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
+drives=$work/drives
+if [ -x "$here/../win32/wine_drives.sh" ]; then
+    "$here/../win32/wine_drives.sh" "$WINEPREFIX" "$drives" >/dev/null
+else
+    # The CD and the network drive that the platform's drive fixtures also make.
+    tiny() { printf 'RIFF\046\000\000\000WAVEfmt \020\000\000\000\001\000\001\000\100\037\000\000\100\037\000\000\001\000\010\000data\002\000\000\000\200\200' >"$1"; }
+    mkdir -p "$drives/cd/Albums" "$drives/net"
+    printf 'Tunes CD\n' >"$drives/cd/.windows-label"
+    printf 'Shared Tunes\n' >"$drives/net/.windows-label"
+    tiny "$drives/cd/x.wav"
+    tiny "$drives/cd/LOUD.WAV"
+    tiny "$drives/net/n.wav"
+    ln -sfn "$drives/cd" "$WINEPREFIX/dosdevices/m:"
+    ln -sfn "$drives/net" "$WINEPREFIX/dosdevices/n:"
+    wine reg add 'HKLM\Software\Wine\Drives' /v m: /t REG_SZ /d cdrom /f >/dev/null 2>&1
+    wine reg add 'HKLM\Software\Wine\Drives' /v n: /t REG_SZ /d network /f >/dev/null 2>&1
+    wineserver -k
+fi
+
+# The folder the program starts in: waves the sink plays unchanged (44.1 kHz, 16-bit stereo),
+# files that are no waves, and a subfolder with a Cyrillic name.
+music=$work/music
+sub="Подпапка"
+mkdir -p "$music/$sub"
+python3 - "$music" "$sub" <<'PY'
+import math, struct, sys, wave
+folder, sub = sys.argv[1:]
+def tone(path, seconds, step):
+    with wave.open(path, "wb") as w:
+        w.setnchannels(2), w.setsampwidth(2), w.setframerate(44100)
+        frames = (struct.pack("<hh", round(9000 * math.sin(n * step)), round(7000 * math.cos(n * step * 1.5)))
+                  for n in range(int(seconds * 44100)))
+        w.writeframes(b"".join(frames))
+tone(f"{folder}/A4 tone.wav", 1.5, 0.0627)
+tone(f"{folder}/long.wav", 8, 0.0419)
+tone(f"{folder}/gone.wav", 0.2, 0.05)
+tone(f"{folder}/held.wav", 0.2, 0.05)
+tone(f"{folder}/{sub}/ц.wav", 0.2, 0.05)
+with open(f"{folder}/bad.wav", "w") as f:
+    f.write("Not a sound, only text.\n")
+with open(f"{folder}/short.wav", "wb") as f:
+    f.write(b"RIF")
+PY
+start_files=$(lines "A4 tone.wav" bad.wav gone.wav held.wav long.wav short.wav)
+music_w=$(winepath -w "$music" 2>/dev/null)
+
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+exec 3>&-
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || fail "no X server"
+export DISPLAY=":$(cat "$work/display")"
+
+caption="Мой музыкальный проигрователь"
+inspect() { wine "$inspector" -desktop p1 "$caption" "$@" 2>/dev/null; }
+# sees WHAT EXPECTED COMMAND...: waits up to $patience seconds until COMMAND prints EXPECTED.
+patience=15
+sees() {
+    local want=$2 end=$((SECONDS + patience))
+    shift 2
+    while :; do
+        got=$("$@" 2>&1) && [ "$got" = "$want" ] && return 0
+        [ $SECONDS -ge $end ] && return 1
+        sleep 0.1
+    done
+}
+shows() { sees "$@" || fail "$1: expected [$2], got [$got]"; }
+
+# start DIR: the program on a virtual desktop of its own, started in DIR.
+start() {
+    (cd "$1" && exec wine explorer /desktop=p1,800x600 "$exe") >"$work/player.log" 2>&1 &
+    explorer=$!
+    local end=$((SECONDS + 60))
+    until inspect window >/dev/null; do
+        [ $SECONDS -ge $end ] && fail "no window"
+        sleep 0.2
+    done
+    # Win32 screen coordinates from X ones: the desktop's place on the X screen.
+    local info
+    info=$(xwininfo -name "p1 - Wine desktop")
+    dx=$(sed -n 's/.*Absolute upper-left X: *\(-\?[0-9]*\).*/\1/p' <<<"$info")
+    dy=$(sed -n 's/.*Absolute upper-left Y: *\(-\?[0-9]*\).*/\1/p' <<<"$info")
+}
+# Ending the desktop would leave the program running: the wine server ends everything.
+stop() {
+    wineserver -k 2>/dev/null || true
+    wait "$explorer" 2>/dev/null || true
+}
+click_at() { xdotool mousemove $(($1 + dx)) $(($2 + dy)) click --repeat "${3:-1}" --delay 80 1; }
+# click [--double] ID [ROW]: a real mouse click on a control or on a list's row.
+click() {
+    local times=1 at x y
+    [ "$1" = --double ] && times=2 && shift
+    at=$(inspect point "$@") || fail "nothing to click: $*"
+    read -r x y <<<"$at"
+    click_at "$x" "$y" "$times"
+}
+key() { xdotool key --delay 60 "$@"; }
+lower() { "$@" | tr '[:upper:]' '[:lower:]'; }
+field() { inspect window | sed -n "s/^$1\t//p"; }
+# The row of a list's entry, by its text.
+row() { inspect items "$1" | grep -nxF -- "$2" | cut -d: -f1 | head -n 1 | awk '{ print $1 - 1 }'; }
+click_entry() {
+    local flag=()
+    [ "$1" = --double ] && flag=(--double) && shift
+    local r
+    r=$(row "$1" "$2")
+    [ -n "$r" ] || fail "no entry [$2] in control $1"
+    click "${flag[@]}" "$1" "$r"
+}
+# reports WHAT TEXT: an error box opens with TEXT, captioned by the program's title, with the stop
+# icon and one OK button, owned by the form, which takes no input meanwhile.
+reports() {
+    shows "$1: error box" "Project1	$2	icon	OK	owned by the form	form disabled" inspect box
+}
+closed() {
+    shows "$1: error box closed" "" inspect box
+    shows "$1: focus back in the form" "${2:-1}" inspect focus
+}
+
+# Control numbers: the form's children in stored order.
+Button1=1 Button2=2 Edit1=3 DirectoryListBox1=4 FileListBox1=5 DriveComboBox1=6 ListBox1=7
+Button3=8 Button4=9 Button5=10 CheckBox1=11
+
+window() {
+    shows "caption" "$caption" field caption
+    shows "class" "TForm1" field class
+    [ "$(field outer | cut -d' ' -f1-2)" = "191 145" ] || fail "outer top-left: $(field outer)"
+    # No maximise and no sizing border; AutoScroll's bars take their room from the client area.
+    shows "frame" "caption sysmenu minimize vscroll hscroll" field style
+    local cx cy
+    read -r cx cy <<<"$(field bars)"
+    shows "client area" "$((537 - cx)) $((344 - cy))" field client
+    # The taskbar entry: the application's window, titled by the title, visible without area.
+    shows "application window" "TApplication	Project1	visible	0x0	appwindow	unowned" field owner
+    local dots
+    dots=$(python3 -c 'import re, sys
+rows = re.findall(r"\"([.bldk]{32})\"", open(sys.argv[1]).read())
+print(sum(r.count(".") for r in rows))' "$here/../../src/qt/ProgramIcon.cpp")
+    shows "icon" "$(lines "32x32 16 colours 4 bits" "transparent $dots")" \
+        wine "$inspector" icons "$(winepath -w "$exe" 2>/dev/null)"
+}
+
+layout() {
+    # id, class, place in client coordinates, style, caption: the form's layout table.
+    shows "controls" "$(
+        cat <<'EOF'
+stacking	1 2 3 4 5 6 7 8 9 10 11
+1	Button	0 104 161 33	tabstop visible pushbutton	Play
+2	Button	160 104 153 33	tabstop visible pushbutton	Stop
+3	Edit	0 144 537 21	tabstop visible clientedge autohscroll	*.wav
+4	ListBox	344 168 193 177	tabstop visible clientedge notify nointegralheight itemheight=16
+5	ListBox	0 168 193 177	tabstop visible clientedge notify nointegralheight itemheight=13
+6	ComboBox	192 320 153 19	tabstop visible dropdownlist itemheight=13 fieldheight=15
+7	ListBox	312 0 225 145	tabstop visible clientedge notify nointegralheight itemheight=13
+8	Button	0 64 161 33	tabstop visible pushbutton	Очистить выбранную музыку
+9	Button	160 64 153 33	tabstop visible pushbutton	Играть выбранную музыку
+10	Button	192 168 153 49	tabstop visible pushbutton	Добавить выбранную музыку
+11	Button	192 0 121 17	tabstop visible autocheckbox	Enter
+EOF
+    )" eval 'inspect controls | sed -e "/^6\t/s/\t[^\t]*$//" -e "s/\t$//"'
+    # Where two controls share a strip, the later one in stored order lies on top.
+    local at
+    for at in "160 120 $Button2" "312 120 $ListBox1" "192 200 $Button5" "344 200 $Button5" \
+        "345 200 $DirectoryListBox1" "192 322 $DriveComboBox1" "100 30 none"; do
+        set -- $at
+        shows "on top at $1,$2" "$3" inspect at "$1" "$2"
+    done
+}
+
+# The first focus is on Play; Tab moves by tab order and wraps, Shift+Tab goes back.
+focus() {
+    shows "focus at start" "$Button1" inspect focus
+    local id
+    for id in 2 3 4 5 6 7 8 9 10 11 1; do
+        key Tab
+        shows "focus after Tab" "$id" inspect focus
+    done
+    key shift+Tab
+    shows "focus after Shift+Tab" "$CheckBox1" inspect focus
+    key Tab
+    shows "focus after Tab from the last" "$Button1" inspect focus
+    # Space and Enter click the focused button: Play with nothing chosen.
+    key space
+    reports "Space on Play" "List index out of bounds (-1)"
+    inspect press
+    closed "Space on Play"
+    key Return
+    reports "Enter on Play" "List index out of bounds (-1)"
+    key Return
+    closed "Enter on Play"
+    # Button3 and the check box do nothing else.
+    click "$Button3"
+    shows "no box after Button3" "" inspect box
+    click "$CheckBox1"
+    shows "check box ticked" "11	Button	192 0 121 17	tabstop visible autocheckbox checked	Enter" \
+        eval 'inspect controls | grep "^11	"'
+    shows "no box after the check box" "" inspect box
+}
+
+# The scroll bars move the controls by what the lists overrun: one pixel and the horizontal
+# bar's height down, the vertical bar's width across.
+scrolling() {
+    local cx cy ox oy w h
+    read -r cx cy <<<"$(field bars)"
+    read -r ox oy <<<"$(field origin)"
+    read -r w h <<<"$(field client)"
+    click_at $((ox + w + cx / 2)) $((oy + h - cx / 2)) 8
+    shows "Play after scrolling down" "$((104 - 1 - cy))" eval "inspect controls | awk -F'\t' '\$1 == 1 { split(\$3, r, \" \"); print r[2] }'"
+    click_at $((ox + w - cy / 2)) $((oy + h + cy / 2)) 8
+    shows "Edit1 after scrolling right" "$((-cx))" eval "inspect controls | awk -F'\t' '\$1 == 3 { split(\$3, r, \" \"); print r[1] }'"
+    click_at $((ox + cy / 2)) $((oy + h + cy / 2)) 8
+    click_at $((ox + w + cx / 2)) $((oy + cx / 2)) 8
+    shows "Play scrolled back" "0 104 161 33" eval "inspect controls | awk -F'\t' '\$1 == 1 { print \$3 }'"
+}
+
+# The path from the root down to the start folder, as the directory list shows it.
+path_down() {
+    local dir=$1 part parts
+    shift
+    IFS='\' read -ra parts <<<"$dir"
+    echo "${parts[0]}\\"
+    for part in "${parts[@]:1}"; do echo "$part"; done
+    [ $# -eq 0 ] || lines "$@"
+}
+
+browser() {
+    shows "directory list at start" "$(path_down "$music_w" "$sub")" inspect items "$DirectoryListBox1"
+    shows "directory chosen at start" "$(($(path_down "$music_w" | wc -l) - 1))	music" \
+        inspect selected "$DirectoryListBox1"
+    shows "file list at start" "$start_files" inspect items "$FileListBox1"
+    shows "file chosen at start" "-1" inspect selected "$FileListBox1"
+    shows "Edit1 at start" "*.wav" inspect text "$Edit1"
+    click_entry "$FileListBox1" bad.wav
+    shows "Edit1 after a click on bad.wav" bad.wav inspect text "$Edit1"
+    shows "Edit1 selection after a click" bad.wav inspect selection "$Edit1"
+    key Down
+    shows "Edit1 after Down" gone.wav inspect text "$Edit1"
+    shows "file chosen after Down" "2	gone.wav" inspect selected "$FileListBox1"
+    # A click and the arrows only select in the directory list; double click and Enter open.
+    click_entry "$DirectoryListBox1" "$sub"
+    shows "Edit1 after a click in the directory list" gone.wav inspect text "$Edit1"
+    click_entry --double "$DirectoryListBox1" "$sub"
+    shows "Edit1 in the subfolder" "$music_w\\$sub" inspect text "$Edit1"
+    shows "file list in the subfolder" "ц.wav" inspect items "$FileListBox1"
+    shows "file chosen in the subfolder" "-1" inspect selected "$FileListBox1"
+    key Up
+    shows "Edit1 after Up in the directory list" "$music_w\\$sub" inspect text "$Edit1"
+    key Return
+    shows "Edit1 back in the start folder" "$music_w" inspect text "$Edit1"
+    shows "file list back in the start folder" "$start_files" inspect items "$FileListBox1"
+}
+
+playlist() {
+    click "$Button5"
+    local file expected=()
+    while IFS= read -r file; do expected+=("$music_w\\$file"); done <<<"$start_files"
+    shows "playlist" "$(lines "${expected[@]}")" inspect items "$ListBox1"
+    click_entry --double "$DirectoryListBox1" "$sub"
+    shows "Edit1 in the subfolder" "$music_w\\$sub" inspect text "$Edit1"
+    click "$Button5"
+    shows "playlist after the subfolder" "$(lines "$music_w\\$sub\\ц.wav" "${expected[@]:1}")" \
+        inspect items "$ListBox1"
+    click_entry "$ListBox1" "$music_w\\short.wav"
+    shows "playlist entry chosen" "5	$music_w\\short.wav" inspect selected "$ListBox1"
+    click "$Button4"
+    reports "Playing the chosen playlist entry" "$music_w\\short.wav is too short to be a wave file."
+    key Return
+    closed "Playing the chosen playlist entry" "$Button4"
+    click_entry --double "$DirectoryListBox1" music
+    shows "Edit1 back in the start folder" "$music_w" inspect text "$Edit1"
+}
+
+refusals() {
+    rm "$music/gone.wav"
+    wine "$inspector" hold "$music_w\\held.wav" 60 >"$work/held" 2>&1 &
+    shows "the other program holds held.wav" holding cat "$work/held"
+    local case file
+    for case in "bad.wav|bad.wav is not a wave file." \
+        "short.wav|short.wav is too short to be a wave file." \
+        "gone.wav|Cannot open file gone.wav." "held.wav|Cannot open file held.wav."; do
+        file=${case%%|*}
+        click_entry "$FileListBox1" "$file"
+        shows "Edit1 after choosing $file" "$file" inspect text "$Edit1"
+        click "$Button1"
+        reports "Play on $file" "${case#*|}"
+        inspect press
+        closed "Play on $file"
+    done
+    # Without a sound device a wave is silent and nothing is said.
+    click_entry "$FileListBox1" "A4 tone.wav"
+    click "$Button1"
+    sleep 1
+    shows "no box for a wave without a device" "" inspect box
+}
+
+drives() {
+    local entries
+    entries=$(inspect items "$DriveComboBox1")
+    grep -qxF "m: [tunes cd]" <<<"$entries" || fail "no CD entry in [$entries]"
+    grep -q "^n: " <<<"$entries" || fail "no network entry in [$entries]"
+    grep -q "^q:" <<<"$entries" && fail "a letter without a root has an entry: [$entries]"
+    # Chosen with the keyboard in the open list: each choice is taken at once.
+    click "$DriveComboBox1"
+    key m Return
+    # The drive's letter in the case the system reports it.
+    shows "Edit1 on the CD" 'm:\' lower inspect text "$Edit1"
+    shows "directory list on the CD" "$(lines 'm:\' albums)" lower inspect items "$DirectoryListBox1"
+    shows "file list on the CD" "$(lines LOUD.WAV x.wav)" inspect items "$FileListBox1"
+    shows "drive chosen" "$(grep -n '^m:' <<<"$entries" | cut -d: -f1 | awk '{ print $1 - 1 }')	m: [tunes cd]" \
+        inspect selected "$DriveComboBox1"
+    click "$DriveComboBox1"
+    key n Return
+    shows "Edit1 on the network drive" 'n:\' lower inspect text "$Edit1"
+    shows "file list on the network drive" n.wav inspect items "$FileListBox1"
+    click_entry "$FileListBox1" n.wav
+    click "$Button1"
+    sleep 1
+    shows "no box for a wave on the network drive" "" inspect box
+}
+
+closing() {
+    local ox oy
+    read -r ox oy <<<"$(field origin)"
+    click_at $((ox + 100)) $((oy + 30)) # the form's empty area
+    key alt+F4
+    local end=$((SECONDS + 15))
+    while inspect window >/dev/null; do
+        [ $SECONDS -ge $end ] && fail "the window is still there after Alt+F4"
+        sleep 0.2
+    done
+}
+
+start "$music"
+window
+layout
+focus
+scrolling
+browser
+playlist
+refusals
+drives
+closing
+stop
+echo "window checks passed in $SECONDS s"
