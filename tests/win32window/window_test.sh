@@ -21,10 +21,9 @@ locale -a | grep -qix 'ru_RU.utf8' || {
 work=$(realpath "$(mktemp -d)")
 # A prefix of the test's own: its wine server is ended with it, whatever else runs.
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEARCH=win64 LC_ALL=ru_RU.UTF-8
-no_sound="mscoree,mshtml=;winealsa.drv,winepulse.drv=d"
-with_sound="mscoree,mshtml=;winealsa.drv=d"
-export WINEDLLOVERRIDES=$no_sound
-unset PULSE_SERVER
+# Wine's PulseAudio driver alone; until the sound checks it finds no server.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winealsa.drv=d"
+export PULSE_SERVER=unix:$work/no-server
 cleanup() {
     wineserver -k 2>/dev/null || true
     kill ${xvfb:-} ${pulse:-} ${recorder:-} 2>/dev/null || true
@@ -37,6 +36,8 @@ fail() {
     echo "FAIL: $*"
     [ -n "${DISPLAY:-}" ] && import -window root "$PWD/window_test-failure.png" 2>/dev/null &&
         echo "screen at the failure: $PWD/window_test-failure.png"
+    [ -s "$work/heard.raw" ] && cp "$work/heard.raw" "$PWD/window_test-heard.raw" &&
+        echo "what the sound server heard: $PWD/window_test-heard.raw"
     if [ -s "$work/player.log" ]; then
         echo "the program printed:"
         cat "$work/player.log"
@@ -81,7 +82,9 @@ def tone(path, seconds, step):
         w.setnchannels(2), w.setsampwidth(2), w.setframerate(44100)
         frames = (struct.pack("<hh", round(9000 * math.sin(n * step)), round(7000 * math.cos(n * step * 1.5)))
                   for n in range(int(seconds * 44100)))
-        w.writeframes(b"".join(frames))
+        # A tenth of a second of silence at the end: the system's service may leave out its
+        # last few frames when it ends the sound.
+        w.writeframes(b"".join(frames) + bytes(4 * 4410))
 tone(f"{folder}/A4 tone.wav", 1.5, 0.0627)
 tone(f"{folder}/long.wav", 8, 0.0419)
 tone(f"{folder}/gone.wav", 0.2, 0.05)
@@ -339,11 +342,11 @@ refusals() {
         inspect press
         closed "Play on $file"
     done
-    # Without a sound device a wave is silent and nothing is said.
+    # Without a sound server a wave is silent and nothing is said.
     click_entry "$FileListBox1" "A4 tone.wav"
     click "$Button1"
     sleep 1
-    shows "no box for a wave without a device" "" inspect box
+    shows "no box for a wave without a sound server" "" inspect box
 }
 
 drives() {
@@ -383,6 +386,76 @@ closing() {
     done
 }
 
+# Compares what the sink's monitor recorded with a wave file's samples: where its first tenth of a
+# second stands, everything from there to the last sound must be its samples, byte for byte.
+# Modes: "playing" (it sounds, not yet to its end), "cut" (stopped before its end, then silence),
+# "whole" (all of it, then silence).
+read -r -d '' listen <<'PY' || true
+import sys, wave
+mode, heard_path, wave_path = sys.argv[1:]
+with wave.open(wave_path) as w:
+    per_second = w.getframerate() * w.getnchannels() * w.getsampwidth()
+    samples = w.readframes(w.getnframes())
+heard = open(heard_path, "rb").read()
+sound = heard.rstrip(b"\0")
+silence = (len(heard) - len(sound)) / per_second
+start = heard.find(samples[: per_second // 10])
+if start < 0:
+    print(f"not heard in {len(heard)} bytes ({len(heard) - heard.count(0)} not zero)")
+    sys.exit(1)
+if sound[start:] != samples[: len(sound) - start]:
+    apart = next((i for i, (a, b) in enumerate(zip(sound[start:], samples)) if a != b), len(samples))
+    print(f"heard from byte {start} on, but its byte {apart} differs from the samples")
+    sys.exit(1)
+played, length = len(sound) - start, len(samples.rstrip(b"\0"))
+print(f"heard {played / per_second:.2f} s of {length / per_second:.2f} s, then {silence:.2f} s of silence")
+ok = {"playing": played < length, "cut": played < length and silence >= 0.5,
+      "whole": played == length and silence >= 0.2}[mode]
+sys.exit(0 if ok else 1)
+PY
+# hears MODE WAVE: waits until the recording holds WAVE's samples as MODE says.
+hears() {
+    local got="" end=$((SECONDS + 20))
+    until got=$(python3 -c "$listen" "$1" "$work/heard.raw" "$2"); do
+        [ $SECONDS -ge $end ] && fail "$(basename "$2") should be $1: $got"
+        sleep 0.2
+    done
+    echo "$(basename "$2") $1: $got"
+}
+
+# The sound through the system's service and Wine's PulseAudio driver, recorded from a null sink
+# of a private server in the format of the files, so nothing converts it.
+sound() {
+    if ! command -v pulseaudio >/dev/null || ! command -v parec >/dev/null; then
+        echo "sound checks skipped: no pulseaudio or parec"
+        return
+    fi
+    local pulse_dir=$work/pulse
+    mkdir -m 700 "$pulse_dir"
+    LC_ALL=C HOME=$pulse_dir XDG_RUNTIME_DIR=$pulse_dir pulseaudio -n --daemonize=no --exit-idle-time=-1 \
+        --use-pid-file=no --realtime=no --high-priority=no --log-target="file:$pulse_dir/log" \
+        -L "module-native-protocol-unix auth-anonymous=1 socket=$pulse_dir/native" \
+        -L "module-null-sink sink_name=heard rate=44100 channels=2 format=s16le norewinds=1" >/dev/null 2>&1 &
+    pulse=$!
+    export PULSE_SERVER=unix:$pulse_dir/native
+    sees "sound server" "heard" sh -c 'LC_ALL=C pactl info | sed -n "s/^Default Sink: //p"' ||
+        fail "the sound server did not start: $(cat "$pulse_dir/log")"
+    parec -d heard.monitor --raw --format=s16le --rate=44100 --channels=2 --latency-msec=10 \
+        >"$work/heard.raw" &
+    recorder=$!
+    start "$music"
+    click_entry "$FileListBox1" "A4 tone.wav"
+    click "$Button1"
+    hears whole "$music/A4 tone.wav"
+    click_entry "$FileListBox1" long.wav
+    click "$Button1"
+    hears playing "$music/long.wav"
+    click "$Button2"
+    hears cut "$music/long.wav"
+    shows "no box while playing" "" inspect box
+    stop
+}
+
 start "$music"
 window
 layout
@@ -394,4 +467,5 @@ refusals
 drives
 closing
 stop
+sound
 echo "window checks passed in $SECONDS s"
