@@ -6,7 +6,7 @@
 // usage: inspector [-desktop NAME] CAPTION window | controls | items ID | selected ID | text ID |
 // selection ID
 //                          | focus | box | press | point ID [ROW] | at X Y
-//        inspector hold FILE SECONDS | icons EXE
+//        inspector hold FILE SECONDS | icons EXE | textheight FACE HEIGHT
 // A program started by "explorer /desktop=NAME" runs on that desktop: -desktop NAME looks there.
 // ID is a control's number among the form's children (its place in the form's stored order,
 // from 1). Texts are written as UTF-8, one line each.
@@ -366,6 +366,24 @@ int Icons(const wchar_t* exe) {
     return 0;
 }
 
+// The screen's resolution, and the text height of a font of the given pixel height there.
+int TextHeight(const wchar_t* face, const wchar_t* height) {
+    SetProcessDPIAware();
+    HDC screen = GetDC(nullptr);
+    HFONT font =
+        CreateFontW(static_cast<int>(std::wcstol(height, nullptr, 10)), 0, 0, 0, FW_NORMAL, FALSE,
+                    FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                    DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face);
+    HGDIOBJ previous = SelectObject(screen, font);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(screen, &metrics);
+    Line(Number(GetDeviceCaps(screen, LOGPIXELSY)) + " " + Number(metrics.tmHeight));
+    SelectObject(screen, previous);
+    DeleteObject(font);
+    ReleaseDC(nullptr, screen);
+    return 0;
+}
+
 int Hold(const wchar_t* file, const wchar_t* seconds) {
     HANDLE held =
         CreateFileW(file, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -387,6 +405,7 @@ int wmain(int argc, wchar_t* argv[]) {
     }
     if (argc == 4 && std::wcscmp(argv[1], L"hold") == 0) return Hold(argv[2], argv[3]);
     if (argc == 3 && std::wcscmp(argv[1], L"icons") == 0) return Icons(argv[2]);
+    if (argc == 4 && std::wcscmp(argv[1], L"textheight") == 0) return TextHeight(argv[2], argv[3]);
     if (argc < 3) return Fail("usage: inspector CAPTION COMMAND [ARGUMENTS]"), 2;
     HWND form = FindWindowW(nullptr, argv[1]);
     if (!form) return Fail("no window captioned so");
@@ -414,7 +433,9 @@ int wmain(int argc, wchar_t* argv[]) {
         return 0;
     }
     if (command == L"count")
-        return Line(Number(static_cast<long long>(Entries(control).size()))), 0;
+        return Line(Number(
+                   SendMessageW(control, IsList(control) ? LB_GETCOUNT : CB_GETCOUNT, 0, 0))),
+               0;
     if (command == L"selected") return Selected(control);
     if (command == L"text") return Line(TextOf(control)), 0;
     if (command == L"selection") return Selection(control);

@@ -177,6 +177,24 @@ closed() {
 Button1=1 Button2=2 Edit1=3 DirectoryListBox1=4 FileListBox1=5 DriveComboBox1=6 ListBox1=7
 Button3=8 Button4=9 Button5=10 CheckBox1=11
 
+# id, class, place in client coordinates, style, caption: the form's layout table.
+layout_table=$(
+    cat <<'EOF'
+stacking	1 2 3 4 5 6 7 8 9 10 11
+1	Button	0 104 161 33	tabstop visible pushbutton	Play
+2	Button	160 104 153 33	tabstop visible pushbutton	Stop
+3	Edit	0 144 537 21	tabstop visible clientedge autohscroll	*.wav
+4	ListBox	344 168 193 177	tabstop visible clientedge notify nointegralheight itemheight=16
+5	ListBox	0 168 193 177	tabstop visible clientedge notify nointegralheight itemheight=13
+6	ComboBox	192 320 153 19	tabstop visible dropdownlist itemheight=13 fieldheight=15
+7	ListBox	312 0 225 145	tabstop visible clientedge notify nointegralheight itemheight=13
+8	Button	0 64 161 33	tabstop visible pushbutton	Очистить выбранную музыку
+9	Button	160 64 153 33	tabstop visible pushbutton	Играть выбранную музыку
+10	Button	192 168 153 49	tabstop visible pushbutton	Добавить выбранную музыку
+11	Button	192 0 121 17	tabstop visible autocheckbox	Enter
+EOF
+)
+
 window() {
     shows "caption" "$caption" field caption
     shows "class" "TForm1" field class
@@ -197,23 +215,7 @@ print(sum(r.count(".") for r in rows))' "$here/../../src/qt/ProgramIcon.cpp")
 }
 
 layout() {
-    # id, class, place in client coordinates, style, caption: the form's layout table.
-    shows "controls" "$(
-        cat <<'EOF'
-stacking	1 2 3 4 5 6 7 8 9 10 11
-1	Button	0 104 161 33	tabstop visible pushbutton	Play
-2	Button	160 104 153 33	tabstop visible pushbutton	Stop
-3	Edit	0 144 537 21	tabstop visible clientedge autohscroll	*.wav
-4	ListBox	344 168 193 177	tabstop visible clientedge notify nointegralheight itemheight=16
-5	ListBox	0 168 193 177	tabstop visible clientedge notify nointegralheight itemheight=13
-6	ComboBox	192 320 153 19	tabstop visible dropdownlist itemheight=13 fieldheight=15
-7	ListBox	312 0 225 145	tabstop visible clientedge notify nointegralheight itemheight=13
-8	Button	0 64 161 33	tabstop visible pushbutton	Очистить выбранную музыку
-9	Button	160 64 153 33	tabstop visible pushbutton	Играть выбранную музыку
-10	Button	192 168 153 49	tabstop visible pushbutton	Добавить выбранную музыку
-11	Button	192 0 121 17	tabstop visible autocheckbox	Enter
-EOF
-    )" eval 'inspect controls | sed -e "/^6\t/s/\t[^\t]*$//" -e "s/\t$//"'
+    shows "controls" "$layout_table" eval 'inspect controls | sed -e "/^6\t/s/\t[^\t]*$//" -e "s/\t$//"'
     # Where two controls share a strip, the later one in stored order lies on top.
     local at
     for at in "160 120 $Button2" "312 120 $ListBox1" "192 200 $Button5" "344 200 $Button5" \
@@ -456,6 +458,40 @@ sound() {
     stop
 }
 
+# At 144 pixels per inch the form scales by its own rule: its font by the resolution, then every
+# control's edges and the lists' rows by the new text height over 13.
+scaled() {
+    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1
+    wine reg add 'HKCC\Software\Fonts' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1
+    wineserver -k # read when the server starts again
+    local dpi height
+    read -r dpi height <<<"$(wine "$inspector" textheight "MS Sans Serif" -17 2>/dev/null)"
+    [ "$dpi" = 144 ] || fail "the screen did not take 144 pixels per inch: [$dpi]"
+    local expected
+    expected=$(python3 -c '
+import sys
+height = int(sys.argv[1])
+def scale(x):  # x * height / 13, halves away from zero
+    p = x * height
+    return (p + 6) // 13 if p >= 0 else -((-p + 6) // 13)
+for line in sys.stdin.read().splitlines():
+    f = line.split("\t")
+    if f[0] != "stacking":
+        l, t, w, h = map(int, f[2].split())
+        left, top = scale(l), scale(t)
+        f[2] = f"{left} {top} {scale(l + w) - left} {scale(t + h) - top}"
+        f[3] = " ".join(f"itemheight={scale(int(x[11:]))}" if x.startswith("itemheight=") else x
+                        for x in f[3].split())
+        if f[0] == "6":
+            f = f[:3]
+    print("\t".join(f))' "$height" <<<"$layout_table")
+    start "$music"
+    shows "controls at 144 pixels per inch, text height $height" "$expected" \
+        eval 'inspect controls | sed -e "/^6\t/s/^\([^\t]*\t[^\t]*\t[^\t]*\).*/\1/" -e "s/\t$//"'
+    echo "scaled to text height $height at 144 pixels per inch"
+    stop
+}
+
 start "$music"
 window
 layout
@@ -468,4 +504,5 @@ drives
 closing
 stop
 sound
+scaled
 echo "window checks passed in $SECONDS s"

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows program and packs what a Windows user needs into
+# build-windows/Project1-windows.zip: Project1.exe, which needs no library beyond the system's,
+# and a short read-me.
+# usage: tools/package-windows.sh [BUILD_DIR]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build-windows}
+"$root/tools/deps.sh" windows
+
+cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPROJECT1_WERROR=ON >/dev/null
+cmake --build "$build" -j "$(nproc)" --target Project1
+exe=$build/Project1.exe
+
+# Every library the program loads must come with Windows itself.
+system=" kernel32.dll user32.dll gdi32.dll winmm.dll mpr.dll msvcrt.dll advapi32.dll "
+needed=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p')
+for dll in $needed; do
+    case "$system" in
+    *" ${dll,,} "*) ;;
+    *)
+        echo "Project1.exe needs $dll, which Windows does not have" >&2
+        exit 1
+        ;;
+    esac
+done
+
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+mkdir "$stage/Project1"
+x86_64-w64-mingw32-strip -o "$stage/Project1/Project1.exe" "$exe"
+# The read-me with Windows line ends, for Notepad.
+sed 's/$/\r/' >"$stage/Project1/README.txt" <<'TEXT'
+Project1: a small player for wave files (.wav)
+
+Run Project1.exe; it needs no installation and no other files. Pick a drive and a folder,
+choose a wave file in the list on the left and press Play; Stop stops it. "Добавить выбранную
+музыку" copies the folder's files, as full paths, into the playlist at the top right, and
+"Играть выбранную музыку" plays the entry chosen there.
+
+It runs on 64-bit Windows, plays through the system's sound service, reads only the files you
+choose and writes nothing: no settings, no registry entries. To remove it, delete the folder.
+TEXT
+zip="$build/Project1-windows.zip"
+rm -f "$zip"
+(cd "$stage" && zip -q -X -r "$zip" Project1)
+echo "$zip: Project1.exe needs only $(echo $needed | tr '\n' ' ')"
