@@ -112,6 +112,9 @@ LRESULT FormWindow::Handle(UINT message, WPARAM w, LPARAM l) {
         if ((w & 0xFFF0) == SC_MINIMIZE) {
             if (HWND owner = GetWindow(window_, GW_OWNER)) {
                 ShowWindow(owner, SW_MINIMIZE);
+                // Hidden until the entry is restored, as the system hides the windows of a
+                // minimised owner.
+                ShowWindow(window_, SW_HIDE);
                 return 0;
             }
         }

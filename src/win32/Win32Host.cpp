@@ -115,7 +115,7 @@ LRESULT Win32Host::Handle(UINT message, WPARAM w, LPARAM l) {
         if ((w & 0xFFF0) == SC_RESTORE && main) {
             const LRESULT result = DefWindowProcW(window_, message, w, l);
             ShowWindow(main, SW_SHOW);
-            SetActiveWindow(main);
+            SetForegroundWindow(main);
             return result;
         }
         break;

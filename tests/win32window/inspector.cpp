@@ -5,7 +5,8 @@
 //
 // usage: inspector [-desktop NAME] CAPTION window | controls | items ID | selected ID | text ID |
 // selection ID
-//                          | focus | box | press | point ID [ROW] | at X Y
+//                          | focus | box | press | minimize-button | restore | point ID [ROW]
+//                          | at X Y
 //        inspector hold FILE SECONDS | icons EXE | textheight FACE HEIGHT
 // A program started by "explorer /desktop=NAME" runs on that desktop: -desktop NAME looks there.
 // ID is a control's number among the form's children (its place in the form's stored order,
@@ -177,6 +178,7 @@ int Window(HWND form) {
              "\t" + Rect(info.rcScrollBar));
     }
     Line("class\t" + ClassOf(form));
+    Line(std::string("shown\t") + (IsWindowVisible(form) ? "visible" : "hidden"));
     if (HWND owner = GetWindow(form, GW_OWNER)) {
         RECT r{};
         GetWindowRect(owner, &r);
@@ -185,7 +187,8 @@ int Window(HWND form) {
              (IsWindowVisible(owner) ? "visible" : "hidden") + "\t" + Number(r.right - r.left) +
              "x" + Number(r.bottom - r.top) + "\t" +
              ((ex & WS_EX_TOOLWINDOW) != 0 ? "toolwindow" : "appwindow") + "\t" +
-             (GetWindow(owner, GW_OWNER) ? "owned" : "unowned"));
+             (GetWindow(owner, GW_OWNER) ? "owned" : "unowned") +
+             (IsIconic(owner) ? "\tminimized" : ""));
     }
     return 0;
 }
@@ -417,6 +420,23 @@ int wmain(int argc, wchar_t* argv[]) {
     if (command == L"focus") return Focus(form);
     if (command == L"box") return ShowBox(form);
     if (command == L"press") return Press(form);
+    if (command == L"minimize-button") {
+        // Right to left in the title bar: close, a gap, maximise, minimise, each a button wide.
+        TITLEBARINFO info{};
+        info.cbSize = sizeof info;
+        if (!GetTitleBarInfo(form, &info)) return Fail("no title bar");
+        const int button = GetSystemMetrics(SM_CXSIZE);
+        Line(Number(info.rcTitleBar.right - 2 - button * 5 / 2) + " " +
+             Number((info.rcTitleBar.top + info.rcTitleBar.bottom) / 2));
+        return 0;
+    }
+    if (command == L"restore") {
+        // What the taskbar entry's click sends: to the application's window, which owns the form.
+        HWND owner = GetWindow(form, GW_OWNER);
+        if (!owner) return Fail("the form has no owner");
+        PostMessageW(owner, WM_SYSCOMMAND, SC_RESTORE, 0);
+        return 0;
+    }
     if (command == L"at" && argc > 4) {
         // The control on top at a point of the client area.
         const POINT p{std::wcstol(argv[3], nullptr, 10), std::wcstol(argv[4], nullptr, 10)};

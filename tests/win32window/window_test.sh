@@ -255,6 +255,20 @@ focus() {
     shows "no box after the check box" "" inspect box
 }
 
+# Minimised, the program is its taskbar entry, the application's window, and the form is hidden;
+# restored from the entry, the form comes back with the focus where it was.
+minimise() {
+    local x y
+    read -r x y <<<"$(inspect minimize-button)"
+    click_at "$x" "$y"
+    shows "form after minimising" hidden field shown
+    shows "taskbar entry after minimising" "TApplication	Project1	minimized" eval 'field owner | cut -f1,2,7'
+    inspect restore
+    shows "form after restoring" visible field shown
+    shows "taskbar entry after restoring" "TApplication	Project1	visible	0x0	appwindow	unowned" field owner
+    shows "focus after restoring" "$CheckBox1" inspect focus
+}
+
 # The scroll bars move the controls by what the lists overrun: one pixel and the horizontal
 # bar's height down, the vertical bar's width across.
 scrolling() {
@@ -496,6 +510,7 @@ start "$music"
 window
 layout
 focus
+minimise
 scrolling
 browser
 playlist
