@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the player needs to build, run and test, where they are missing.
+# Installs the Debian packages the player needs to build, run and test, where they are missing;
+# with "windows", those of the Windows program's cross build and of its tests under Wine.
 set -euo pipefail
 
-packages=(
+linux=(
     cmake g++ make pkg-config
     qt6-base-dev qt6-qpa-plugins libsdl2-dev libsndfile1-dev libx11-dev libxcb1-dev libxfixes-dev
     libgtest-dev libgmock-dev libbenchmark-dev
@@ -13,16 +14,29 @@ packages=(
     dpkg-dev lintian desktop-file-utils appstream mmdebstrap
     fuse3 python3-fusepy
 )
+windows=(
+    cmake make googletest g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+    wine wine64 fonts-wine locales
+    xvfb xdotool x11-utils imagemagick pulseaudio pulseaudio-utils zip
+)
+if [ "${1:-}" = windows ]; then packages=("${windows[@]}"); else packages=("${linux[@]}"); fi
 
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo[@]}" apt-get update -q
+    "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
 
-echo "Installing: ${missing[*]}"
-sudo=()
-[ "$(id -u)" -eq 0 ] || sudo=(sudo)
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -q
-"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+# Wine shows Cyrillic file names and captions only in a Russian locale of the C library.
+if [ "${1:-}" = windows ] && ! locale -a | grep -qix 'ru_RU.utf8'; then
+    "${sudo[@]}" sed -i 's/^# *\(ru_RU.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+    grep -q '^ru_RU.UTF-8 UTF-8' /etc/locale.gen || echo 'ru_RU.UTF-8 UTF-8' | "${sudo[@]}" tee -a /etc/locale.gen
+    "${sudo[@]}" locale-gen
+fi

@@ -55,7 +55,11 @@ void TFileListBox::SetMask(const std::string& mask) {
 }
 
 void TFileListBox::SetDirectory(const std::string& path) {
-    if (SamePath(path, directory_, VolumeOf(path).Case)) return;
+    // Where the system ignores letter case, without regard to it; elsewhere as the volume compares
+    // names, lest a directory that differs only in case keep the other one's files listed.
+    if (platform::NamesIgnoreCase ? SameText(path, directory_)
+                                  : SamePath(path, directory_, VolumeOf(path).Case))
+        return;
     ChangeCwd(path);
     if (std::string now = GetCwd(); !now.empty()) directory_ = std::move(now);
     if (hasWindow_) ReadFileNames();
@@ -115,15 +119,19 @@ void TDirectoryListBox::ReadDirectories(std::string directory) {
     // What the system says comes first; the list then changes all at once.
     const platform::CaseFlags flags = VolumeOf(directory).Case;
     auto subdirectories = FindSorted(directory, "*", platform::EntryKind::Directory);
-    if (!flags.Sensitive) // names that differ only in case are one directory here
+    // Names that differ only in case are one directory, where the system or the volume says so;
+    // on a case-sensitive POSIX volume both are real and both are listed.
+    if (platform::NamesIgnoreCase || !flags.Sensitive)
         subdirectories.erase(
             std::unique(subdirectories.begin(), subdirectories.end(),
                         [](const auto& a, const auto& b) { return SameText(a, b); }),
             subdirectories.end());
+    std::string root = platform::PathRoot(directory);
     std::vector<std::string> pathNames;
-    for (std::size_t start = 0; start < directory.size();) {
-        const std::size_t end =
-            std::min(directory.find(platform::PathDelim, start), directory.size());
+    for (std::size_t start = std::min(root.size(), directory.size()); start < directory.size();) {
+        std::size_t end = start;
+        while (end < directory.size() && !platform::IsPathDelimiter(directory[end]))
+            ++end;
         if (end > start) pathNames.push_back(directory.substr(start, end - start));
         start = end + 1;
     }
@@ -133,12 +141,13 @@ void TDirectoryListBox::ReadDirectories(std::string directory) {
     };
     std::vector<std::string> entries;
     entries.reserve(1 + pathNames.size() + subdirectories.size());
-    entries.emplace_back(1, platform::PathDelim);
+    entries.push_back(root);
     for (const auto& name : pathNames)
         entries.push_back(shown(name));
     for (const auto& name : subdirectories)
         entries.push_back(shown(name));
     directory_ = std::move(directory);
+    root_ = std::move(root);
     case_ = flags;
     pathNames_ = std::move(pathNames);
     subdirectories_ = std::move(subdirectories);
@@ -147,12 +156,13 @@ void TDirectoryListBox::ReadDirectories(std::string directory) {
 }
 
 std::string TDirectoryListBox::EntryPath(int index) const {
-    // The root entry opens the root also when the system could not tell the chosen directory.
-    if (index == 0) return std::string(1, platform::PathDelim);
+    // The root entry opens the root (on POSIX also when the system could not tell the chosen
+    // directory: every path there starts from the one root).
+    if (index == 0) return root_;
     const int chosen = static_cast<int>(pathNames_.size());
     if (index == chosen) return directory_;
     if (index < chosen) {
-        std::string path(1, platform::PathDelim);
+        std::string path = root_;
         for (int i = 0; i < index; ++i)
             path += (i ? std::string(1, platform::PathDelim) : std::string()) + pathNames_[i];
         return path;
@@ -172,11 +182,16 @@ void TDirectoryListBox::UserOpen() {
 
 std::string VolumeEntryText(const platform::Volume& volume) {
     using platform::VolumeKind;
-    // Roots and network names are paths and keep their case; labels are shown in lower case.
-    if (volume.Kind == VolumeKind::Removable) return volume.Root;
-    if (volume.Kind == VolumeKind::Remote && !volume.RemoteName.empty())
-        return volume.Root + " " + volume.RemoteName;
-    return volume.Root + " [" + LowerCase(volume.Label) + "]";
+    // The entries are in lower case. Where the letters of a path are part of what it names, the
+    // root and the network name keep theirs, and only the label is lowered.
+    std::string text;
+    if (volume.Kind == VolumeKind::Removable)
+        text = volume.Root;
+    else if (volume.Kind == VolumeKind::Remote && !volume.RemoteName.empty())
+        text = volume.Root + " " + volume.RemoteName;
+    else
+        text = volume.Root + " [" + LowerCase(volume.Label) + "]";
+    return platform::NamesIgnoreCase ? LowerCase(text) : text;
 }
 
 TDriveComboBox::TDriveComboBox(TComponent* AOwner)

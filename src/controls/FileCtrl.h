@@ -72,6 +72,7 @@ private:
     std::string EntryPath(int index) const;
 
     std::string directory_;
+    std::string root_;                   // where the chosen directory's path starts
     platform::CaseFlags case_;           // of the volume holding the chosen directory, as last read
     std::vector<std::string> pathNames_; // the directories from the root down to the chosen one
     std::vector<std::string> subdirectories_; // as stored, in the order listed

@@ -1,5 +1,6 @@
 #include "Forms.h"
 
+#include "Paths.h"
 #include "SysUtils.h"
 #include "TextCase.h"
 
@@ -137,8 +138,7 @@ void TApplication::ShowException(const std::string& message) {
 }
 
 std::string TitleFromExeName(const std::string& exeName) {
-    const auto slash = exeName.find_last_of('/');
-    std::string name = slash == std::string::npos ? exeName : exeName.substr(slash + 1);
+    std::string name = platform::ExtractFileName(exeName);
     name = name.substr(0, name.find('.'));
     // The first character, all bytes of it, stays as it is; every letter after it is lowered.
     std::size_t first = name.empty() ? 0 : 1;

@@ -10,7 +10,8 @@ namespace platform {
 // Thread: the main thread only.
 class FileReader {
 public:
-    using Handle = int;
+    // A file descriptor on POSIX, a file handle on Windows (whose INVALID_HANDLE_VALUE is -1).
+    using Handle = std::intptr_t;
     static constexpr Handle NoFile = -1;
 
     // Opens an existing regular file for reading; NoFile when it cannot be opened or is not a

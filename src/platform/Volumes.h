@@ -1,8 +1,6 @@
-// Mounted volumes as the system shows them: the mount table with the facts only the system has
-// (labels, removable devices, which mount points are directories).
+// The drives a user picks from, as the system shows them: their kinds, labels, network names and
+// how each treats letter case in names.
 #pragma once
-
-#include "MountTable.h"
 
 #include <optional>
 #include <string>
@@ -10,38 +8,33 @@
 
 namespace platform {
 
-// Where the system's facts about volumes come from.
-// Thread: the main thread only (look-ups wait through the main thread's Waiting).
-class VolumeInfo {
-public:
-    static VolumeInfo& Default();
-    virtual ~VolumeInfo() = default;
-
-    // The text of the mount table (/proc/self/mountinfo).
-    virtual std::string MountTable() = 0;
-    // The label of the block device the mount lives on; empty when it has none.
-    virtual std::string Label(const Mount& mount) = 0;
-    // Whether the mount's block device says it is removable.
-    virtual bool RemovableDevice(const Mount& mount) = 0;
-    // Whether path names a directory (a mount point may be a file).
-    virtual bool IsDirectory(const std::string& path) = 0;
+// How a volume treats letter case in names.
+struct CaseFlags {
+    bool Preserving = true; // names keep the case they were created with
+    bool Sensitive = true;  // names that differ only in case are different names
 };
 
-// A mounted file system that a user would recognise as a drive; its root stands for the letter.
+enum class VolumeKind { Removable, Fixed, CDRom, Ram, Remote };
+
+// A drive: on Windows a drive letter, on POSIX a mounted file system a user would recognise.
 struct Volume {
-    std::string Root; // the mount point
+    // What stands for the drive: the start of its entry in the drive selector and what a change
+    // to the drive changes to. A lower-case letter and a colon on Windows ("c:", which the system
+    // resolves to its current directory on that drive); the mount point on POSIX.
+    std::string Root;
     VolumeKind Kind = VolumeKind::Fixed;
-    std::string Label;      // read for every kind but the network one
-    std::string RemoteName; // network volumes: the mount source (//server/share, host:/path)
+    std::string Label; // read for every kind but the network one
+    std::string
+        RemoteName; // network volumes: the name of the connection (\\server\share, host:/path)
     CaseFlags Case;
 };
 
-// The volumes, sorted by root.
+// The volumes present, in order: by letter on Windows, by mount point on POSIX.
 // Thread (this and VolumeOfPath): the main thread only.
 std::vector<Volume> ListVolumes();
 
-// What holds a path: the root of its volume (none when the mount holding it is not one of the
-// volumes), and the case flags of that mount.
+// What holds a path: the Root of its volume (none when the path lies on no volume: a network
+// path without a drive letter, a pseudo file system), and how that volume treats letter case.
 struct PathVolume {
     std::optional<std::string> Root;
     CaseFlags Case;

@@ -66,7 +66,7 @@ void TLMDWaveComp::Stop() {
 }
 
 void TLMDWaveComp::Replace(TMemoryStream image, const std::string& fileName) {
-    std::string name = fileName.substr(fileName.rfind(platform::PathDelim) + 1);
+    std::string name = platform::ExtractFileName(fileName);
     // The sound service may be reading the held image: stop it before the image goes.
     if (!wave_.Empty()) Stop();
     wave_.image_ = std::move(image);

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Service.h"
-#include "Volumes.h"
+#include "VolumeInfo.h"
 
 #include <map>
 #include <set>

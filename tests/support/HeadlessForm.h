@@ -7,11 +7,11 @@
 #include "Service.h"
 #include "Unit1.h"
 
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace testsupport {
@@ -51,7 +51,9 @@ public:
     // prepare, if given, runs on the new form before its windows are made and its lists filled.
     void Start(const std::string& path, const std::function<void()>& prepare = {}) {
         Close();
-        ASSERT_EQ(::chdir(path.c_str()), 0) << path;
+        std::error_code error;
+        std::filesystem::current_path(path, error);
+        ASSERT_FALSE(error) << path;
         AddIndex = 0;
         app_ = std::make_unique<TApplication>(host, "/bin/Project1");
         app_->CreateForm(Form1);

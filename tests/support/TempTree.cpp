@@ -1,21 +1,25 @@
 #include "TempTree.h"
 
-#include <cstdlib>
+#include "Paths.h"
+
 #include <filesystem>
 #include <fstream>
-#include <linux/capability.h>
+#include <random>
 #include <stdexcept>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 namespace testsupport {
 
 namespace fs = std::filesystem;
 
 TempTree::TempTree() : savedCwd_(fs::current_path().string()) {
-    std::string pattern = (fs::temp_directory_path() / "p1-tree-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    root_ = fs::canonical(pattern).string();
+    // A name of its own: create_directory says whether this call made it.
+    std::random_device seed;
+    std::mt19937_64 names(seed());
+    for (int attempt = 0; attempt < 100 && root_.empty(); ++attempt) {
+        const fs::path path = fs::temp_directory_path() / ("p1-tree-" + std::to_string(names()));
+        if (fs::create_directory(path)) root_ = fs::canonical(path).string();
+    }
+    if (root_.empty()) throw std::runtime_error("cannot make a temporary folder");
 }
 
 TempTree::~TempTree() {
@@ -25,7 +29,7 @@ TempTree::~TempTree() {
 }
 
 std::string TempTree::Path(const std::string& relative) const {
-    return relative.empty() ? root_ : root_ + "/" + relative;
+    return relative.empty() ? root_ : root_ + platform::PathDelim + relative;
 }
 
 std::string TempTree::Dir(const std::string& relative) const {
@@ -43,35 +47,6 @@ std::string TempTree::File(const std::string& relative, const std::string& conte
 
 void TempTree::Enter(const std::string& relative) const {
     fs::current_path(Path(relative));
-}
-
-namespace {
-
-struct Capabilities {
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[2] = {};
-
-    bool Read() { return ::syscall(SYS_capget, &header, data) == 0; }
-    bool Write() { return ::syscall(SYS_capset, &header, data) == 0; }
-};
-
-} // namespace
-
-PermissionsEnforced::PermissionsEnforced() {
-    Capabilities caps;
-    if (!caps.Read()) return;
-    saved_[0] = caps.data[0].effective;
-    saved_[1] = caps.data[1].effective;
-    caps.data[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-    changed_ = caps.Write();
-}
-
-PermissionsEnforced::~PermissionsEnforced() {
-    Capabilities caps;
-    if (!changed_ || !caps.Read()) return;
-    caps.data[0].effective = saved_[0];
-    caps.data[1].effective = saved_[1];
-    caps.Write();
 }
 
 } // namespace testsupport

@@ -1,5 +1,5 @@
-// A directory tree made for one test under /tmp and removed with everything in it afterwards;
-// the process's current directory is put back as it was.
+// A directory tree made for one test in the temporary folder and removed with everything in it
+// afterwards; the process's current directory is put back as it was.
 #pragma once
 
 #include <string>
@@ -15,7 +15,7 @@ public:
 
     // The tree's root as the system reports it (links resolved).
     const std::string& Root() const { return root_; }
-    // Root, "/" and relative; the root itself for "".
+    // Root, the separator and relative; the root itself for "".
     std::string Path(const std::string& relative) const;
     // Creates a directory with its parents; returns its path.
     std::string Dir(const std::string& relative) const;
@@ -29,7 +29,7 @@ private:
     std::string savedCwd_;
 };
 
-// While it lives, permission bits hold for this process even when it runs as root: the
+// While it lives (Linux), permission bits hold for this process even when it runs as root: the
 // capabilities that override them are out of its effective set, and come back afterwards.
 class PermissionsEnforced {
 public:

@@ -28,7 +28,8 @@ std::vector<std::uint8_t> MakeRiff(const std::vector<Chunk>& chunks);
 // The 16 bytes of a plain "fmt " chunk.
 std::vector<std::uint8_t> FmtBytes(const PcmFormat& format);
 
-// samples encoded by libsndfile's own writer; format is SF_FORMAT_WAV or SF_FORMAT_WAVEX with a
+// samples encoded by libsndfile's own writer (Linux build only, as are CorruptWaves and
+// EveryEncoding, which use it); format is SF_FORMAT_WAV or SF_FORMAT_WAVEX with a
 // subtype (SF_FORMAT_IMA_ADPCM, ...).
 std::vector<std::uint8_t> EncodeWave(int format, int channels, int sampleRate,
                                      const std::vector<std::int16_t>& samples);

@@ -1,5 +1,6 @@
 #include "DirectorySearch.h"
 #include "HeadlessForm.h"
+#include "Paths.h"
 #include "TempTree.h"
 #include "WaveWriter.h"
 
@@ -21,16 +22,18 @@ struct SelectionWatch final : TControlView {
     int changes = 0;
 };
 
-// The system's file search, reporting one wave file at the root that does not stand there: a file
-// list at "/" without writing to "/".
+// The system's file search, reporting one wave file at the root of the tree's drive that does not
+// stand there: a file list at the root without writing to it.
 class SongAtTheRoot final : public platform::DirectorySearch {
 public:
     std::vector<std::string> Find(const std::string& directory, const std::string& pattern,
                                   platform::EntryKind kind) override {
         auto names = platform::DirectorySearch::Default().Find(directory, pattern, kind);
-        if (directory == "/" && kind == platform::EntryKind::File) names.push_back("song.wav");
+        if (directory == root && kind == platform::EntryKind::File) names.push_back("song.wav");
         return names;
     }
+
+    std::string root;
 
 private:
     platform::Service<platform::DirectorySearch>::Replace replace_{*this};
@@ -112,13 +115,15 @@ TEST_F(Playlist, AClickCopiesTheFileListFromAddIndexAndADirectoryChangeWritesFro
 
 TEST_F(Playlist, AtTheRootAnEntryIsTheRootFollowedDirectlyByTheName) {
     SongAtTheRoot search;
+    search.root = platform::PathRoot(tree.Root()); // "/", or the drive's as "C:\"
     Start();
-    program.Open("/");
-    ASSERT_EQ(Form1->DirectoryListBox1->Directory(), "/");
+    program.Open(search.root);
+    ASSERT_EQ(Form1->DirectoryListBox1->Directory(), search.root);
     std::vector<std::string> expected;
     for (const auto& name : Entries(*Form1->FileListBox1))
-        expected.push_back("/" + name);
-    ASSERT_NE(std::find(expected.begin(), expected.end(), "/song.wav"), expected.end());
+        expected.push_back(search.root + name);
+    ASSERT_NE(std::find(expected.begin(), expected.end(), search.root + "song.wav"),
+              expected.end());
     program.Click(Form1->Button5);
     EXPECT_EQ(Entries(List()), expected);
 }
@@ -212,6 +217,7 @@ TEST_F(Playlist, AnEntryPlaysTheFileItNamesAfterItsDirectoryWasLeft) {
     EXPECT_TRUE(program.host.boxes.empty());
 }
 
+#ifndef _WIN32 // names on Windows are UTF-16, which every name converts to and from
 TEST_F(Playlist, ANameThatIsNotUtf8IsCopiedAndOpenedAsItsBytes) {
     const std::string raw = "raw/\xff\xfe.wav";
     const auto image = MakeWave(raw, 1);
@@ -227,5 +233,6 @@ TEST_F(Playlist, ANameThatIsNotUtf8IsCopiedAndOpenedAsItsBytes) {
     EXPECT_EQ(Played(), image);
     EXPECT_TRUE(program.host.boxes.empty());
 }
+#endif
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "Volumes.h"
+
 #include "FakeVolumes.h"
 #include "FileCtrl.h"
+#include "VolumeInfo.h"
 
 #include <gtest/gtest.h>
 

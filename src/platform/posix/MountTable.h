@@ -2,6 +2,8 @@
 // is and which mounts a user would pick from. No system look-up: text and entries in, answers out.
 #pragma once
 
+#include "Volumes.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,14 +26,8 @@ std::vector<Mount> ParseMountInfo(std::string_view text);
 // Undoes the \xHH escapes of the link names under /dev/disk/by-label.
 std::string UnescapeLabel(std::string_view name);
 
-// How a file system treats letter case in names.
-struct CaseFlags {
-    bool Preserving = true; // names keep the case they were created with
-    bool Sensitive = true;  // names that differ only in case are different names
-};
 CaseFlags CaseFlagsOf(const Mount& mount);
 
-enum class VolumeKind { Removable, Fixed, CDRom, Ram, Remote };
 VolumeKind KindOf(const Mount& mount, bool removableDevice);
 
 // The mount that holds path: the one whose mount point is the longest leading part of it (the

@@ -1,4 +1,5 @@
 #include "Volumes.h"
+#include "VolumeInfo.h"
 
 #include "Service.h"
 #include "Waiting.h"
