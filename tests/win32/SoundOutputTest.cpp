@@ -2,10 +2,12 @@
 #include "PlayableImage.h"
 #include "WaveWriter.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
+#include <windows.h>
 
 namespace {
 
@@ -122,6 +124,25 @@ TEST(Win32SoundOutput, WithoutADeviceIsSilentAndReturns) {
     EXPECT_FALSE(output.Play(nullptr, 0, {}));
     output.Stop();
     output.Stop();
+}
+
+// With a device (tests/win32/sound_device_test.sh runs this under a private sound server and
+// listens to what reaches it): the service plays its own copy, so the caller's image may change
+// while it plays, and Stop ends the sound long before its end. The script checks what was heard:
+// the tone at its own level, and no louder bytes of the changed image.
+TEST(Win32SoundDevice, PlaysItsOwnCopyAndStops) {
+    if (!std::getenv("P1_SOUND_DEVICE")) GTEST_SKIP() << "run by tests/win32/sound_device_test.sh";
+    platform::SoundOutput& output = platform::SoundOutput::Default();
+    ASSERT_GE(output.OutputDeviceCount(), 1);
+    const auto tone = testsupport::SineTone(440, 5, 44100, 1, 0.25);
+    auto image = testsupport::MakeWave({1, 1, 44100, 16}, testsupport::Pcm16Bytes(tone));
+    ASSERT_TRUE(output.Play(image.data(), static_cast<std::int64_t>(image.size()), {}));
+    std::fill(image.begin() + 44, image.end(), std::uint8_t{0x7F});
+    Sleep(500);
+    output.Stop();
+    // Stopped twice, and a play of nothing playable: silence, and no error.
+    output.Stop();
+    EXPECT_FALSE(output.Play(image.data(), 20, {}));
 }
 
 } // namespace
