@@ -32,9 +32,11 @@ std::optional<VolumeFacts> ReadVolume(const std::wstring& root) {
 }
 
 // The same, with the system's critical-error prompts off while it reads, so that a drive without
-// a medium gives nothing rather than a prompt to insert one; the process's mode is put back.
+// a medium gives nothing rather than a prompt to insert one; the rest of the process's mode stays,
+// and all of it is put back.
 std::optional<VolumeFacts> ReadVolumeQuietly(const std::wstring& root) {
-    const UINT previous = SetErrorMode(SEM_FAILCRITICALERRORS);
+    const UINT previous = GetErrorMode();
+    SetErrorMode(previous | SEM_FAILCRITICALERRORS);
     auto facts = ReadVolume(root);
     SetErrorMode(previous);
     return facts;
