@@ -35,6 +35,21 @@ TEST(Win32CurrentDirectory, ChangesAndReadsBackAnyName) {
     }
 }
 
+// A directory whose path is longer than the system's usual limit (MAX_PATH), where Wine lets a
+// process go, is read back whole.
+TEST(Win32CurrentDirectory, ReadsBackAPathOfAnyLength) {
+    WinFolder folder;
+    std::string relative;
+    for (const char letter : {'a', 'b', 'c', 'd'}) {
+        relative += (relative.empty() ? "" : "\\") + std::string(80, letter);
+        folder.Dir(relative);
+    }
+    const std::string deep = folder.Path(relative);
+    ASSERT_GT(deep.size(), 300u);
+    ASSERT_TRUE(Cwd().Change(deep));
+    EXPECT_EQ(Cwd().Get(), deep);
+}
+
 TEST(Win32CurrentDirectory, RefusedChangeLeavesItAsItWas) {
     WinFolder folder;
     const std::string file = folder.File("x.wav", "RIFF");
