@@ -2,6 +2,7 @@
 
 #include "Paths.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -29,7 +30,11 @@ TempTree::~TempTree() {
 }
 
 std::string TempTree::Path(const std::string& relative) const {
-    return relative.empty() ? root_ : root_ + platform::PathDelim + relative;
+    if (relative.empty()) return root_;
+    // Tests write relative paths with "/"; the path is spelt as the system spells it.
+    std::string spelt = relative;
+    std::replace(spelt.begin(), spelt.end(), '/', platform::PathDelim);
+    return root_ + platform::PathDelim + spelt;
 }
 
 std::string TempTree::Dir(const std::string& relative) const {
