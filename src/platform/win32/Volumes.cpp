@@ -3,6 +3,7 @@
 #include "Paths.h"
 #include "WideText.h"
 
+#include <windows.h>
 #include <winnetwk.h>
 
 namespace platform {
