@@ -1,4 +1,5 @@
 #include "FileReader.h"
+#include "DirectorySearch.h"
 #include "LMDWave.h"
 #include "Streams.h"
 #include "WaveWriter.h"
@@ -71,6 +72,16 @@ TEST(Win32FileReader, OpensNothingButAFileOnADisk) {
         EXPECT_EQ(file, FileReader::NoFile);
         if (file != FileReader::NoFile) Files().Close(file);
     }
+}
+
+// A FIFO on the host, which Wine's file search lists as a file: the open neither waits for a
+// writer nor takes it.
+TEST(Win32FileReaderOnDrives, RefusesAPipeListedAsAFile) {
+    ASSERT_EQ(
+        platform::DirectorySearch::Default().Find("F:\\", "pipe.wav", platform::EntryKind::File),
+        std::vector<std::string>{"pipe.wav"})
+        << "no F:\\pipe.wav: run tests/win32/wine_drives.sh";
+    EXPECT_EQ(Files().Open("F:\\pipe.wav"), FileReader::NoFile);
 }
 
 // Whether the open succeeds while another handle holds the file: it reads, sharing only writing,

@@ -4,7 +4,8 @@
 #   m:  a CD,            label "Tunes CD", x.wav, LOUD.WAV, a folder Albums
 #   n:  a network drive, label "Shared Tunes", n.wav
 #   r:  a removable one, label "Stick", r.wav
-#   f:  a second fixed one, no label, a folder Music holding f.wav
+#   f:  a second fixed one, no label, a folder Music holding f.wav, and a FIFO pipe.wav, which
+#       Wine lists as a file
 #   q:  a letter whose folder is missing (no root directory)
 # Usage: wine_drives.sh PREFIX ROOTDIR. The wine server of the prefix is stopped at the end, so
 # that the drive types take effect when it starts again.
@@ -54,6 +55,7 @@ wave "$root/removable/r.wav"
 drive f fixed hd
 mkdir -p "$root/fixed/Music"
 wave "$root/fixed/Music/f.wav"
+mkfifo "$root/fixed/pipe.wav"
 
 # A letter whose link leads nowhere.
 ln -sfn "$root/missing" "$WINEPREFIX/dosdevices/q:"
