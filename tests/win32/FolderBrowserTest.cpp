@@ -1,3 +1,4 @@
+#include "CurrentDirectory.h"
 #include "HeadlessForm.h"
 #include "WinFolder.h"
 
@@ -40,6 +41,7 @@ protected:
 TEST_F(Win32FolderBrowser, ShowsEachDriveByItsKind) {
     const auto entries = Entries(Drives());
     EXPECT_THAT(entries, Contains("m: [tunes cd]"));
+    EXPECT_THAT(entries, Contains("e: []")); // a CD drive without a medium
     EXPECT_THAT(entries, Contains("f: []"));
     EXPECT_THAT(entries, Contains("r:"));
     EXPECT_THAT(entries, Contains(StartsWith("c: [")));
@@ -87,6 +89,30 @@ TEST_F(Win32FolderBrowser, ChangesToADriveAndCopiesItsFilesAsFullPaths) {
     // The root entry takes the list back to the drive's root.
     program.Open(f);
     EXPECT_EQ(Dirs().Directory(), f);
+}
+
+// A drive that is not ready: no message, the directory and the file list stay as they were, the
+// handler runs, and the selector keeps the refused drive until another is chosen.
+TEST_F(Win32FolderBrowser, ARefusedDriveChangeLeavesTheDirectory) {
+    ChooseDrive("m:");
+    const std::string m = Dirs().Directory();
+    program.Select(*Form1->FileListBox1, 1);
+    ChooseDrive("e:");
+    EXPECT_TRUE(program.host.boxes.empty());
+    EXPECT_EQ(Dirs().Directory(), m);
+    EXPECT_EQ(platform::CurrentDirectory::Default().Get(), m);
+    EXPECT_EQ(Form1->Edit1->Text(), m);
+    EXPECT_EQ(AddIndex, 0);
+    EXPECT_THAT(Entries(*Form1->FileListBox1), ElementsAre("LOUD.WAV", "x.wav"));
+    EXPECT_EQ(Form1->FileListBox1->ItemIndex(), 1);
+    EXPECT_EQ(Entries(Drives())[static_cast<std::size_t>(Drives().ItemIndex())], "e: []");
+    // The same drive again does nothing; the drive of the directory only moves the selector.
+    ChooseDrive("e:");
+    EXPECT_EQ(AddIndex, 7);
+    ChooseDrive("m:");
+    EXPECT_EQ(AddIndex, 7);
+    EXPECT_EQ(Dirs().Directory(), m);
+    EXPECT_EQ(Entries(Drives())[static_cast<std::size_t>(Drives().ItemIndex())], "m: [tunes cd]");
 }
 
 // Choosing the drive shown changes nothing: the handler does not run.

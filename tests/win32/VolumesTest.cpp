@@ -52,7 +52,12 @@ TEST(Win32Volumes, ListsTheDrivesWithTheirKindsAndLabels) {
     if (network->RemoteName.empty()) {
         EXPECT_EQ(network->Label, "Shared Tunes");
     }
-    // A letter whose folder is missing has no root: no entry.
+    // A CD drive without a medium is there, without a label.
+    const auto empty = Find(volumes, "e:");
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->Kind, VolumeKind::CDRom);
+    EXPECT_EQ(empty->Label, "");
+    // A letter whose folder is missing, of no kind, has no root: no entry.
     EXPECT_FALSE(Find(volumes, "q:"));
     // By letter, each once.
     EXPECT_TRUE(std::is_sorted(volumes.begin(), volumes.end(),

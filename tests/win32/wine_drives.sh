@@ -1,6 +1,7 @@
 #!/bin/sh
 # Gives a Wine prefix the drives the Windows tests look at, each a folder of its own under ROOTDIR
 # with its own files:
+#   e:  a CD drive without a medium (its folder is missing)
 #   m:  a CD,            label "Tunes CD", x.wav, LOUD.WAV, a folder Albums
 #   n:  a network drive, label "Shared Tunes", n.wav
 #   r:  a removable one, label "Stick", r.wav
@@ -41,6 +42,16 @@ drive() {
     wine reg add 'HKLM\Software\Wine\Drives' /v "$1:" /t REG_SZ /d "$3" /f >/dev/null
 }
 
+# absent LETTER FOLDER [TYPE]: a drive whose folder is not there
+absent() {
+    ln -sfn "$root/$2" "$WINEPREFIX/dosdevices/$1:"
+    if [ $# -ge 3 ]; then
+        wine reg add 'HKLM\Software\Wine\Drives' /v "$1:" /t REG_SZ /d "$3" /f >/dev/null
+    fi
+}
+
+absent e nomedium cdrom
+
 drive m cd cdrom "Tunes CD"
 wave "$root/cd/x.wav"
 wave "$root/cd/LOUD.WAV"
@@ -58,7 +69,7 @@ wave "$root/fixed/Music/f.wav"
 mkfifo "$root/fixed/pipe.wav"
 
 # A letter whose link leads nowhere.
-ln -sfn "$root/missing" "$WINEPREFIX/dosdevices/q:"
+absent q missing
 
 wineserver -k || true
 wineserver -w || true
