@@ -1,5 +1,6 @@
 #include "CurrentDirectory.h"
 #include "HeadlessForm.h"
+#include "WaveWriter.h"
 #include "WinFolder.h"
 
 #include <algorithm>
@@ -113,6 +114,29 @@ TEST_F(Win32FolderBrowser, ARefusedDriveChangeLeavesTheDirectory) {
     EXPECT_EQ(AddIndex, 7);
     EXPECT_EQ(Dirs().Directory(), m);
     EXPECT_EQ(Entries(Drives())[static_cast<std::size_t>(Drives().ItemIndex())], "m: [tunes cd]");
+}
+
+// Cyrillic names on their way through the browser, the playlist and the load.
+TEST_F(Win32FolderBrowser, CyrillicNamesRoundTrip) {
+    const auto wave = testsupport::MakeWave({}, std::vector<std::uint8_t>(64, 0));
+    folder.Dir("Музыка");
+    folder.File("Музыка\\Песня.wav", std::string(wave.begin(), wave.end()));
+    program.Start(folder.Root());
+    program.Open("Музыка");
+    const std::string music = folder.Path("Музыка");
+    EXPECT_EQ(Dirs().Directory(), music);
+    EXPECT_EQ(Form1->Edit1->Text(), music);
+    EXPECT_THAT(Entries(*Form1->FileListBox1), ElementsAre("Песня.wav"));
+    program.Select(*Form1->FileListBox1, 0);
+    EXPECT_EQ(Form1->Edit1->Text(), "Песня.wav");
+    program.Click(Form1->Button1);
+    program.Click(Form1->Button5);
+    EXPECT_THAT(Entries(*Form1->ListBox1), ElementsAre(music + "\\Песня.wav"));
+    program.Select(*Form1->ListBox1, 0);
+    program.Click(Form1->Button4);
+    EXPECT_TRUE(program.host.boxes.empty());
+    EXPECT_THAT(program.sound.calls, ElementsAre("play", "stop", "play"));
+    EXPECT_EQ(program.sound.stream, "Песня.wav");
 }
 
 // Choosing the drive shown changes nothing: the handler does not run.

@@ -1,9 +1,8 @@
 #include "WinFolder.h"
 
-#include "WideText.h"
-
 #include <windows.h>
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <vector>
@@ -46,10 +45,20 @@ void SetAttributes(const std::string& path, unsigned long attributes) {
 
 } // namespace
 
+// The conversions go through the standard library, not through the platform layer's own, so that
+// a fault there shows in the tests rather than being repeated by them.
 std::wstring Wide(const std::string& text) {
-    const auto wide = platform::win32::Wide(text);
-    if (!wide) ADD_FAILURE() << "not UTF-8: " << text;
-    return wide.value_or(std::wstring());
+    try {
+        return std::filesystem::path(std::u8string(text.begin(), text.end())).wstring();
+    } catch (const std::exception& error) {
+        ADD_FAILURE() << "not UTF-8: " << text << ": " << error.what();
+        return {};
+    }
+}
+
+std::string Utf8(const std::wstring& text) {
+    const std::u8string utf8 = std::filesystem::path(text).u8string();
+    return std::string(utf8.begin(), utf8.end());
 }
 
 std::string LastError() {
@@ -64,8 +73,7 @@ WinFolder::WinFolder() : savedCwd_(CurrentDirectory()) {
         const std::wstring path = std::wstring(temp) + L"p1-win32-" +
                                   std::to_wstring(GetCurrentProcessId()) + L"-" +
                                   std::to_wstring(GetTickCount64() + attempt);
-        if (CreateDirectoryW(path.c_str(), nullptr))
-            root_ = platform::win32::Utf8(path).value_or(std::string());
+        if (CreateDirectoryW(path.c_str(), nullptr)) root_ = Utf8(path);
     }
     if (root_.empty()) throw std::runtime_error("cannot make a temporary folder");
 }

@@ -8,8 +8,9 @@
 
 namespace win32test {
 
-// UTF-8 text as the system's UTF-16; the test fails on text that is not UTF-8.
+// UTF-8 text as the system's UTF-16, and back; the test fails on text that is not UTF-8.
 std::wstring Wide(const std::string& text);
+std::string Utf8(const std::wstring& text);
 
 class WinFolder {
 public:
