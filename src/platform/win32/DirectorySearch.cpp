@@ -28,13 +28,16 @@ public:
         const bool separated = !directory.empty() && IsPathDelimiter(directory.back());
         const auto query = win32::Wide(directory + (separated ? "" : "\\") + pattern);
         if (!query || directory.empty() || pattern.empty()) return names;
+        // No short names wanted, and the entries fetched in large batches: a folder of many
+        // files is read in few calls.
         WIN32_FIND_DATAW entry{};
-        const HANDLE search = FindFirstFileExW(query->c_str(), FindExInfoBasic, &entry,
-                                               FindExSearchNameMatch, nullptr, 0);
+        const HANDLE search =
+            FindFirstFileExW(query->c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch,
+                             nullptr, FIND_FIRST_EX_LARGE_FETCH);
         if (search == INVALID_HANDLE_VALUE) return names;
         do {
-            // A name that has no UTF-8 form could not be opened again by it: it is left out.
             if (!IsKind(entry, kind)) continue;
+            // A name that has no UTF-8 form could not be opened again by it: it is left out.
             if (auto name = win32::Utf8(entry.cFileName)) names.push_back(std::move(*name));
         } while (FindNextFileW(search, &entry));
         FindClose(search);
