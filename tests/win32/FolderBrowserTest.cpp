@@ -45,6 +45,7 @@ TEST_F(Win32FolderBrowser, ShowsEachDriveByItsKind) {
     EXPECT_THAT(entries, Contains("e: []")); // a CD drive without a medium
     EXPECT_THAT(entries, Contains("f: []"));
     EXPECT_THAT(entries, Contains("r:"));
+    EXPECT_THAT(entries, Contains("t: [temp ram]"));
     EXPECT_THAT(entries, Contains(StartsWith("c: [")));
     // The network drive by its connection's name, or by its label when that cannot be read.
     EXPECT_THAT(entries, Contains(AnyOf(StartsWith("n: \\\\"), "n: [shared tunes]")));

@@ -30,7 +30,7 @@ TEST(Win32Volumes, ListsTheDrivesWithTheirKindsAndLabels) {
     const Case cases[] = {
         {"c:", VolumeKind::Fixed, nullptr, true},     {"f:", VolumeKind::Fixed, "", true},
         {"m:", VolumeKind::CDRom, "Tunes CD", false}, {"r:", VolumeKind::Removable, "", true},
-        {"z:", VolumeKind::Fixed, nullptr, true},
+        {"t:", VolumeKind::Ram, "Temp RAM", true},    {"z:", VolumeKind::Fixed, nullptr, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.root);

@@ -7,6 +7,7 @@
 #   r:  a removable one, label "Stick", r.wav
 #   f:  a second fixed one, no label, a folder Music holding f.wav, and a FIFO pipe.wav, which
 #       Wine lists as a file
+#   t:  a RAM disk,      label "Temp RAM"
 #   q:  a letter whose folder is missing (no root directory)
 # Usage: wine_drives.sh PREFIX ROOTDIR. The wine server of the prefix is stopped at the end, so
 # that the drive types take effect when it starts again.
@@ -67,6 +68,8 @@ drive f fixed hd
 mkdir -p "$root/fixed/Music"
 wave "$root/fixed/Music/f.wav"
 mkfifo "$root/fixed/pipe.wav"
+
+drive t ram ramdisk "Temp RAM"
 
 # A letter whose link leads nowhere.
 absent q missing
