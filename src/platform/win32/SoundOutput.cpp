@@ -2,6 +2,7 @@
 
 #include "PlayableImage.h"
 
+#include <utility>
 #include <windows.h>
 // After windows.h, which it needs.
 #include <mmsystem.h>
@@ -10,7 +11,8 @@ namespace platform {
 
 namespace {
 
-// The system's simple sound service, playing from memory, in the background, once.
+// The system's simple sound service, playing from memory, in the background, once. It shows no
+// sound in a mixer by name, so the labels have nowhere to go.
 class Win32SoundOutput final : public SoundOutput {
 public:
     ~Win32SoundOutput() { Stop(); }
