@@ -31,10 +31,11 @@ TempTree::~TempTree() {
 
 std::string TempTree::Path(const std::string& relative) const {
     if (relative.empty()) return root_;
-    // Tests write relative paths with "/"; the path is spelt as the system spells it.
-    std::string spelt = relative;
-    std::replace(spelt.begin(), spelt.end(), '/', platform::PathDelim);
-    return root_ + platform::PathDelim + spelt;
+    // Written with "/", as paths in tests are, and given with the system's own separator.
+    std::string path = root_ + platform::PathDelim + relative;
+    std::replace(path.begin() + static_cast<std::ptrdiff_t>(root_.size()), path.end(), '/',
+                 platform::PathDelim);
+    return path;
 }
 
 std::string TempTree::Dir(const std::string& relative) const {
