@@ -31,10 +31,10 @@ HOME=$pulse XDG_RUNTIME_DIR=$pulse pulseaudio -n --daemonize=no --exit-idle-time
     >/dev/null 2>&1 </dev/null &
 pids+=($!)
 for _ in $(seq 100); do
-    pactl info 2>/dev/null | grep -q 'Default Sink: p1win' && break
+    LC_ALL=C pactl info 2>/dev/null | grep -q 'Default Sink: p1win' && break
     sleep 0.1
 done
-pactl info 2>/dev/null | grep -q 'Default Sink: p1win' ||
+LC_ALL=C pactl info 2>/dev/null | grep -q 'Default Sink: p1win' ||
     { echo "SKIP: the sound server did not start"; cat "$pulse/log"; exit 77; }
 
 parec -d p1win.monitor --raw --format=s16le --rate=48000 --channels=1 --latency-msec=10 \
