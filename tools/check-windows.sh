@@ -21,9 +21,7 @@ wineboot -i
 wineserver -w
 # The system font the window is designed with: Debian's Wine fonts, into the prefix's Fonts.
 cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
-if [ -x "$root/tests/win32/wine_drives.sh" ]; then
-    "$root/tests/win32/wine_drives.sh" "$WINEPREFIX" "$build/drives"
-fi
+"$root/tests/win32/wine_drives.sh" "$WINEPREFIX" "$build/drives"
 # One wine server for the whole run: otherwise every test waits seconds for its own.
 wineserver -p
 trap 'wineserver -k 2>/dev/null || true' EXIT

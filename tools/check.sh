@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the player and runs every test: once as built, once more with
-# AddressSanitizer and UndefinedBehaviorSanitizer, then a short fuzzing run.
+# AddressSanitizer and UndefinedBehaviorSanitizer, then a short fuzzing run; then the Windows
+# program's cross build and its tests under Wine.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/deps.sh"
@@ -25,4 +26,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 if [ -x "$root/fuzz/run_short.sh" ]; then
     "$root/fuzz/run_short.sh" "$root/build-fuzz"
 fi
+
+# The Windows program, cross-built, and its tests under Wine.
+"$root/tools/check-windows.sh" "$root/build-windows"
 echo "All tests passed."

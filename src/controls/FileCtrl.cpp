@@ -55,7 +55,11 @@ void TFileListBox::SetMask(const std::string& mask) {
 }
 
 void TFileListBox::SetDirectory(const std::string& path) {
-    if (SamePath(path, directory_, VolumeOf(path).Case)) return;
+    // Where the system ignores letter case, without regard to it; elsewhere as the volume compares
+    // names, lest a directory that differs only in case keep the other one's files listed.
+    if (platform::NamesIgnoreCase ? SameText(path, directory_)
+                                  : SamePath(path, directory_, VolumeOf(path).Case))
+        return;
     ChangeCwd(path);
     if (std::string now = GetCwd(); !now.empty()) directory_ = std::move(now);
     if (hasWindow_) ReadFileNames();
@@ -115,7 +119,9 @@ void TDirectoryListBox::ReadDirectories(std::string directory) {
     // What the system says comes first; the list then changes all at once.
     const platform::CaseFlags flags = VolumeOf(directory).Case;
     auto subdirectories = FindSorted(directory, "*", platform::EntryKind::Directory);
-    if (!flags.Sensitive) // names that differ only in case are one directory here
+    // Names that differ only in case are one directory, where the system or the volume says so;
+    // on a case-sensitive POSIX volume both are real and both are listed.
+    if (platform::NamesIgnoreCase || !flags.Sensitive)
         subdirectories.erase(
             std::unique(subdirectories.begin(), subdirectories.end(),
                         [](const auto& a, const auto& b) { return SameText(a, b); }),
@@ -176,11 +182,16 @@ void TDirectoryListBox::UserOpen() {
 
 std::string VolumeEntryText(const platform::Volume& volume) {
     using platform::VolumeKind;
-    // Roots and network names are paths and keep their case; labels are shown in lower case.
-    if (volume.Kind == VolumeKind::Removable) return volume.Root;
-    if (volume.Kind == VolumeKind::Remote && !volume.RemoteName.empty())
-        return volume.Root + " " + volume.RemoteName;
-    return volume.Root + " [" + LowerCase(volume.Label) + "]";
+    // The entries are in lower case. Where the letters of a path are part of what it names, the
+    // root and the network name keep theirs, and only the label is lowered.
+    std::string text;
+    if (volume.Kind == VolumeKind::Removable)
+        text = volume.Root;
+    else if (volume.Kind == VolumeKind::Remote && !volume.RemoteName.empty())
+        text = volume.Root + " " + volume.RemoteName;
+    else
+        text = volume.Root + " [" + LowerCase(volume.Label) + "]";
+    return platform::NamesIgnoreCase ? LowerCase(text) : text;
 }
 
 TDriveComboBox::TDriveComboBox(TComponent* AOwner)

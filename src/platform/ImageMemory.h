@@ -30,11 +30,13 @@ void* AllocateImage(std::size_t size);
 // Gives back what AllocateImage(size) returned.
 void FreeImage(void* memory, std::size_t size);
 
-// How much the process can still be given without swapping or meeting the kernel's OOM killer:
-// the least of the system's available memory and, for the process's control group and every
-// group above it, its memory limit less what it holds beyond easily reclaimed file cache
-// (cgroup v2, and the memory controller of cgroup v1). SIZE_MAX when nothing sets a bound.
-// root is the folder under which the system's /proc and /sys are read: "/" but in tests.
+// How much the process can still be given without swapping or running out. On Linux, without
+// meeting the kernel's OOM killer: the least of the system's available memory and, for the
+// process's control group and every group above it, its memory limit less what it holds beyond
+// easily reclaimed file cache (cgroup v2, and the memory controller of cgroup v1); root is the
+// folder under which the system's /proc and /sys are read: "/" but in tests. On Windows, the
+// least of the free physical memory and what the commit limit still allows. SIZE_MAX when nothing
+// sets a bound.
 std::size_t AvailableMemory(const std::string& root = "/");
 
 } // namespace platform

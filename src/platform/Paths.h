@@ -15,6 +15,14 @@ inline constexpr char PathDelim = '/';
 inline constexpr std::string_view PathDelimiters = "/";
 #endif
 
+// Whether the system's names are the same whatever their letter case, so that a path may be shown
+// in lower case throughout (Windows), or a path's letters are part of what it names (POSIX).
+#ifdef _WIN32
+inline constexpr bool NamesIgnoreCase = true;
+#else
+inline constexpr bool NamesIgnoreCase = false;
+#endif
+
 inline bool IsPathDelimiter(char c) {
     return PathDelimiters.find(c) != std::string_view::npos;
 }

@@ -23,7 +23,9 @@ struct Volume {
     // resolves to its current directory on that drive); the mount point on POSIX.
     std::string Root;
     VolumeKind Kind = VolumeKind::Fixed;
-    std::string Label; // read for every kind but the network one
+    // The volume label; empty when it has none or is not read: a network volume whose
+    // connection name was read, and on Windows a removable drive (its medium is not touched).
+    std::string Label;
     std::string
         RemoteName; // network volumes: the name of the connection (\\server\share, host:/path)
     CaseFlags Case;

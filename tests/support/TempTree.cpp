@@ -2,6 +2,7 @@
 
 #include "Paths.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -29,7 +30,12 @@ TempTree::~TempTree() {
 }
 
 std::string TempTree::Path(const std::string& relative) const {
-    return relative.empty() ? root_ : root_ + platform::PathDelim + relative;
+    if (relative.empty()) return root_;
+    // Written with "/", as paths in tests are, and given with the system's own separator.
+    std::string path = root_ + platform::PathDelim + relative;
+    std::replace(path.begin() + static_cast<std::ptrdiff_t>(root_.size()), path.end(), '/',
+                 platform::PathDelim);
+    return path;
 }
 
 std::string TempTree::Dir(const std::string& relative) const {

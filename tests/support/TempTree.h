@@ -15,7 +15,8 @@ public:
 
     // The tree's root as the system reports it (links resolved).
     const std::string& Root() const { return root_; }
-    // Root, the separator and relative; the root itself for "".
+    // Root, the separator and relative (written with "/" as its separator); the root itself
+    // for "".
     std::string Path(const std::string& relative) const;
     // Creates a directory with its parents; returns its path.
     std::string Dir(const std::string& relative) const;

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 namespace {
 
 class PlaybackCommands : public testing::Test {
@@ -14,7 +12,6 @@ protected:
         testsupport::WriteFile(dir.Path("a.wav"), wave);
         ASSERT_NO_FATAL_FAILURE(program.Start(dir.Root()));
     }
-    void TearDown() override { (void)chdir("/"); }
     const std::vector<std::uint8_t> wave = testsupport::MakeWave({}, {1, 2, 3, 4});
     testsupport::TempTree dir;
     testsupport::HeadlessForm program;

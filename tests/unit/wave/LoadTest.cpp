@@ -9,8 +9,9 @@
 
 #include <filesystem>
 #include <fstream>
+#ifndef _WIN32
 #include <sys/stat.h>
-#include <unistd.h>
+#endif
 
 namespace {
 
@@ -84,12 +85,14 @@ template <typename Error> std::string MessageOf(const std::function<void()>& f) 
 
 TEST_F(Load, RefusalsKeepTheHeldImageAndItsSound) {
     const std::string missing = dir.Path("missing.wav");
-    ASSERT_EQ(mkdir((dir.Path("folder.wav")).c_str(), 0755), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(dir.Path("folder.wav")));
+#ifndef _WIN32
     ASSERT_EQ(mkfifo((dir.Path("fifo.wav")).c_str(), 0644), 0); // no writer: an open would block
+#endif
     HoldOld();
     const auto old = Held();
-    const char* cwd = getenv("PWD");
-    ASSERT_EQ(chdir(dir.Root().c_str()), 0);
+    const auto cwd = std::filesystem::current_path();
+    dir.Enter();
     struct Case {
         std::string message;
         std::string expected;
@@ -101,14 +104,16 @@ TEST_F(Load, RefusalsKeepTheHeldImageAndItsSound) {
          "Cannot open file " + missing},
         {MessageOf<EFOpenError>([&] { player.LoadFromFile("folder.wav"); }),
          "Cannot open file folder.wav"},
+#ifndef _WIN32
         {MessageOf<EFOpenError>([&] { player.LoadFromFile("fifo.wav"); }),
          "Cannot open file fifo.wav"},
+#endif
         {MessageOf<EInvalidWave>([&] { player.LoadFromFile("text.wav"); }),
          "text.wav is not a wave file"},
         {MessageOf<EErrorCheckingWave>([&] { player.LoadFromFile("short.wav"); }),
          "short.wav is too short to be a wave file"},
     };
-    if (cwd) (void)chdir(cwd);
+    std::filesystem::current_path(cwd);
     for (const Case& c : cases)
         EXPECT_EQ(c.message, c.expected);
     EXPECT_EQ(Held(), old);
@@ -185,8 +190,8 @@ TEST_F(Load, PlayNamesTheSoundByItsFileAndTheProgramByItsTitle) {
     TApplication application(host, "/usr/bin/Project1.bin");
     auto* owner = new TComponent(&application);
     auto* owned = new TLMDWaveComp(owner);
-    const char* cwd = getenv("PWD");
-    ASSERT_EQ(chdir(dir.Root().c_str()), 0);
+    const auto cwd = std::filesystem::current_path();
+    dir.Enter();
     const std::pair<std::string, std::string> loads[] = {
         {dir.Path("old.wav"), "old.wav"},
         {"new.wav", "new.wav"},
@@ -203,7 +208,7 @@ TEST_F(Load, PlayNamesTheSoundByItsFileAndTheProgramByItsTitle) {
         EXPECT_EQ(sound.stream, name);
         EXPECT_EQ(sound.application, "Project1");
     }
-    if (cwd) (void)chdir(cwd);
+    std::filesystem::current_path(cwd);
     player.LoadFromFile(dir.Path("new.wav"));
     ASSERT_TRUE(player.Play());
     EXPECT_EQ(sound.stream, "new.wav");

@@ -1,0 +1,40 @@
+#include "CurrentDirectory.h"
+
+#include "WideText.h"
+
+namespace platform {
+
+namespace {
+
+class Win32CurrentDirectory final : public CurrentDirectory {
+public:
+    bool Change(const std::string& path) override {
+        const auto wide = win32::Wide(path);
+        return wide && SetCurrentDirectoryW(wide->c_str()) != 0;
+    }
+
+    std::string Get() override {
+        // Asked for its size first, of any length; asked again if it grew in between.
+        std::wstring path;
+        for (DWORD size = GetCurrentDirectoryW(0, nullptr); size != 0;) {
+            path.resize(size);
+            const DWORD length = GetCurrentDirectoryW(size, path.data());
+            if (length == 0) break;
+            if (length < size) {
+                path.resize(length);
+                return win32::Utf8(path).value_or(std::string());
+            }
+            size = length;
+        }
+        return {};
+    }
+};
+
+} // namespace
+
+CurrentDirectory& CurrentDirectory::Default() {
+    static Win32CurrentDirectory instance;
+    return instance;
+}
+
+} // namespace platform

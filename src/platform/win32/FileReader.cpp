@@ -1,0 +1,68 @@
+#include "FileReader.h"
+
+#include "WideText.h"
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+HANDLE AsHandle(FileReader::Handle file) {
+    return reinterpret_cast<HANDLE>(file);
+}
+
+class Win32FileReader final : public FileReader {
+public:
+    // Read access, shared with writers but not with readers: while the file is open others may
+    // write to it but not read it, and it cannot be opened while another reads it.
+    Handle Open(const std::string& name) override {
+        const auto wide = win32::Wide(name);
+        if (!wide) return NoFile;
+        const HANDLE file = CreateFileW(wide->c_str(), GENERIC_READ, FILE_SHARE_WRITE, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return NoFile;
+        // Only a file on a disk is read: a device (CON, a serial port) or a pipe by a file's name
+        // could block the read or never end.
+        BY_HANDLE_FILE_INFORMATION information{};
+        if (GetFileType(file) != FILE_TYPE_DISK ||
+            !GetFileInformationByHandle(file, &information) ||
+            (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            CloseHandle(file);
+            return NoFile;
+        }
+        return reinterpret_cast<Handle>(file);
+    }
+
+    std::int64_t Size(Handle file) override {
+        LARGE_INTEGER size{};
+        if (!GetFileSizeEx(AsHandle(file), &size)) return -1;
+        return size.QuadPart;
+    }
+
+    std::int64_t Read(Handle file, void* buffer, std::int64_t count) override {
+        // One ReadFile moves at most 4 GiB - 1 bytes, so a larger file takes several.
+        auto* at = static_cast<char*>(buffer);
+        std::int64_t done = 0;
+        while (done < count) {
+            const DWORD asked = static_cast<DWORD>(std::min<std::int64_t>(count - done, MAXDWORD));
+            DWORD got = 0;
+            if (!ReadFile(AsHandle(file), at + done, asked, &got, nullptr) || got == 0) break;
+            done += got;
+        }
+        return done;
+    }
+
+    void Close(Handle file) override {
+        if (file != NoFile) CloseHandle(AsHandle(file));
+    }
+};
+
+} // namespace
+
+FileReader& FileReader::Default() {
+    static Win32FileReader reader;
+    return reader;
+}
+
+} // namespace platform

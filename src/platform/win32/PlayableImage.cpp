@@ -1,0 +1,46 @@
+#include "PlayableImage.h"
+
+#include "ImageMemory.h"
+#include "WaveImage.h"
+
+#include <cstdint>
+#include <utility>
+
+namespace platform::win32 {
+
+PlayableImage PlayableImage::Of(const std::uint8_t* image, std::int64_t size) {
+    PlayableImage copy;
+    sound::CanonicalWave wave;
+    if (!image || size <= 0 || !wave.Parse(image, size)) return copy;
+    const std::int64_t length = wave.Size();
+    if (length <= 0 || static_cast<std::uint64_t>(length) > SIZE_MAX) return copy;
+    copy.memory_ = static_cast<std::uint8_t*>(AllocateImage(static_cast<std::size_t>(length)));
+    if (!copy.memory_) return copy;
+    copy.size_ = static_cast<std::size_t>(length);
+    if (wave.Read(0, copy.memory_, length) != length) copy.Free();
+    return copy;
+}
+
+PlayableImage::~PlayableImage() {
+    Free();
+}
+
+PlayableImage::PlayableImage(PlayableImage&& other) noexcept
+    : memory_(std::exchange(other.memory_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+
+PlayableImage& PlayableImage::operator=(PlayableImage&& other) noexcept {
+    if (this != &other) {
+        Free();
+        memory_ = std::exchange(other.memory_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+    }
+    return *this;
+}
+
+void PlayableImage::Free() {
+    FreeImage(memory_, size_);
+    memory_ = nullptr;
+    size_ = 0;
+}
+
+} // namespace platform::win32

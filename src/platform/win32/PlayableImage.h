@@ -1,0 +1,37 @@
+// What the system's sound service is handed to play from memory. The service is given no length
+// and trusts the sizes an image declares, so it never sees the caller's image: it gets a copy of
+// the canonical image instead (the format and the data really there, nothing else), in memory of
+// its own that lives as long as the service may read it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform::win32 {
+
+// Thread: one at a time per object.
+class PlayableImage {
+public:
+    PlayableImage() = default;
+    // The canonical copy of image; empty when the image holds nothing to play or the memory
+    // cannot be had.
+    static PlayableImage Of(const std::uint8_t* image, std::int64_t size);
+
+    ~PlayableImage();
+    PlayableImage(PlayableImage&& other) noexcept;
+    PlayableImage& operator=(PlayableImage&& other) noexcept;
+    PlayableImage(const PlayableImage&) = delete;
+    PlayableImage& operator=(const PlayableImage&) = delete;
+
+    bool Empty() const { return memory_ == nullptr; }
+    const std::uint8_t* Data() const { return memory_; }
+    std::size_t Size() const { return size_; }
+
+private:
+    void Free();
+
+    std::uint8_t* memory_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+} // namespace platform::win32

@@ -1,0 +1,46 @@
+// The program's strings are UTF-8; the system's names are UTF-16. Every service calls the
+// system's W functions and converts here, at its edge: a Cyrillic (or any) name then round-trips
+// whatever the ANSI code page is, where the A functions would lose every name outside it.
+#pragma once
+
+#include <climits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <windows.h>
+
+namespace platform::win32 {
+
+// text as UTF-16; nothing when it is not valid UTF-8 or holds a NUL, which the system would take
+// as the name's end and so name another file than the one asked for.
+inline std::optional<std::wstring> Wide(std::string_view text) {
+    if (text.find('\0') != std::string_view::npos) return std::nullopt;
+    if (text.empty()) return std::wstring();
+    if (text.size() > static_cast<std::size_t>(INT_MAX)) return std::nullopt;
+    const int length = static_cast<int>(text.size());
+    const int needed =
+        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, nullptr, 0);
+    if (needed <= 0) return std::nullopt;
+    std::wstring wide(static_cast<std::size_t>(needed), L'\0');
+    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, wide.data(),
+                            needed) != needed)
+        return std::nullopt;
+    return wide;
+}
+
+// text as UTF-8; nothing when it holds a lone surrogate, which no UTF-8 string can name.
+inline std::optional<std::string> Utf8(std::wstring_view text) {
+    if (text.empty()) return std::string();
+    if (text.size() > static_cast<std::size_t>(INT_MAX)) return std::nullopt;
+    const int length = static_cast<int>(text.size());
+    const int needed = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), length,
+                                           nullptr, 0, nullptr, nullptr);
+    if (needed <= 0) return std::nullopt;
+    std::string narrow(static_cast<std::size_t>(needed), '\0');
+    if (WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), length, narrow.data(),
+                            needed, nullptr, nullptr) != needed)
+        return std::nullopt;
+    return narrow;
+}
+
+} // namespace platform::win32
