@@ -308,9 +308,21 @@ browser() {
     key Down
     shows "Edit1 after Down" gone.wav inspect text "$Edit1"
     shows "file chosen after Down" "2	gone.wav" inspect selected "$FileListBox1"
+    # Typed text stays until another file is chosen; a click on the chosen one keeps it.
+    click "$Edit1"
+    key Home shift+End
+    xdotool type --delay 20 "typed by hand"
+    shows "Edit1 typed into" "typed by hand" inspect text "$Edit1"
+    shows "file list after typing" "$start_files" inspect items "$FileListBox1"
+    click_entry "$FileListBox1" gone.wav
+    shows "focus after a click on the chosen file" "$FileListBox1" inspect focus
+    shows "Edit1 after a click on the chosen file" "typed by hand" inspect text "$Edit1"
+    click_entry "$FileListBox1" bad.wav
+    shows "Edit1 after a click on another file" bad.wav inspect text "$Edit1"
+    shows "Edit1 selection after another file" bad.wav inspect selection "$Edit1"
     # A click and the arrows only select in the directory list; double click and Enter open.
     click_entry "$DirectoryListBox1" "$sub"
-    shows "Edit1 after a click in the directory list" gone.wav inspect text "$Edit1"
+    shows "Edit1 after a click in the directory list" bad.wav inspect text "$Edit1"
     click_entry --double "$DirectoryListBox1" "$sub"
     shows "Edit1 in the subfolder" "$music_w\\$sub" inspect text "$Edit1"
     shows "file list in the subfolder" "ц.wav" inspect items "$FileListBox1"
