@@ -3,11 +3,10 @@
 // and an open message box, whose OK it can press. Also holds a file open without read sharing,
 // as another program may.
 //
-// usage: inspector [-desktop NAME] CAPTION window | controls | items ID | selected ID | text ID |
-// selection ID
-//                          | focus | box | press | minimize-button | restore | point ID [ROW]
-//                          | at X Y
-//        inspector hold FILE SECONDS | icons EXE | textheight FACE HEIGHT
+// usage: inspector [-desktop NAME] CAPTION COMMAND [ARGUMENTS], the commands:
+//   window, controls, focus, box, press, minimize-button, restore, at X Y,
+//   items ID, count ID, entry ID N, selected ID, text ID, selection ID, point ID [ROW];
+// inspector hold FILE SECONDS, inspector icons EXE, inspector textheight FACE HEIGHT.
 // A program started by "explorer /desktop=NAME" runs on that desktop: -desktop NAME looks there.
 // ID is a control's number among the form's children (its place in the form's stored order,
 // from 1). Texts are written as UTF-8, one line each.
@@ -70,19 +69,25 @@ bool IsList(HWND control) {
     return ClassOf(control) == "ListBox";
 }
 
-// The entries of a list box or of a combo box's list.
-std::vector<std::string> Entries(HWND control) {
+LRESULT Count(HWND control) {
+    return SendMessageW(control, IsList(control) ? LB_GETCOUNT : CB_GETCOUNT, 0, 0);
+}
+
+// Entry i of a list box or of a combo box's list.
+std::string Entry(HWND control, LRESULT i) {
     const bool list = IsList(control);
-    const LRESULT count = SendMessageW(control, list ? LB_GETCOUNT : CB_GETCOUNT, 0, 0);
+    const LRESULT length = SendMessageW(control, list ? LB_GETTEXTLEN : CB_GETLBTEXTLEN, i, 0);
+    std::wstring text(static_cast<std::size_t>(length < 0 ? 0 : length) + 1, L'\0');
+    SendMessageW(control, list ? LB_GETTEXT : CB_GETLBTEXT, i,
+                 reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<std::size_t>(length < 0 ? 0 : length));
+    return Utf8(text);
+}
+
+std::vector<std::string> Entries(HWND control) {
     std::vector<std::string> entries;
-    for (LRESULT i = 0; i < count; ++i) {
-        const LRESULT length = SendMessageW(control, list ? LB_GETTEXTLEN : CB_GETLBTEXTLEN, i, 0);
-        std::wstring text(static_cast<std::size_t>(length < 0 ? 0 : length) + 1, L'\0');
-        SendMessageW(control, list ? LB_GETTEXT : CB_GETLBTEXT, i,
-                     reinterpret_cast<LPARAM>(text.data()));
-        text.resize(static_cast<std::size_t>(length < 0 ? 0 : length));
-        entries.push_back(Utf8(text));
-    }
+    for (LRESULT i = 0, count = Count(control); i < count; ++i)
+        entries.push_back(Entry(control, i));
     return entries;
 }
 
@@ -217,9 +222,7 @@ int Selected(HWND control) {
         Line("-1");
         return 0;
     }
-    const auto entries = Entries(control);
-    Line(Number(index) + "\t" +
-         (static_cast<std::size_t>(index) < entries.size() ? entries[index] : ""));
+    Line(Number(index) + "\t" + Entry(control, index));
     return 0;
 }
 
@@ -452,10 +455,14 @@ int wmain(int argc, wchar_t* argv[]) {
             Line(entry);
         return 0;
     }
-    if (command == L"count")
-        return Line(Number(
-                   SendMessageW(control, IsList(control) ? LB_GETCOUNT : CB_GETCOUNT, 0, 0))),
-               0;
+    if (command == L"count") return Line(Number(Count(control))), 0;
+    if (command == L"entry" && b) {
+        // Counted from the end when negative.
+        LRESULT index = std::wcstol(b, nullptr, 10);
+        if (index < 0) index += Count(control);
+        if (index < 0 || index >= Count(control)) return Fail("no such entry");
+        return Line(Entry(control, index)), 0;
+    }
     if (command == L"selected") return Selected(control);
     if (command == L"text") return Line(TextOf(control)), 0;
     if (command == L"selection") return Selection(control);

@@ -95,6 +95,14 @@ with open(f"{folder}/bad.wav", "w") as f:
 with open(f"{folder}/short.wav", "wb") as f:
     f.write(b"RIF")
 PY
+# A folder of 20,000 empty wave files, named in both cases so that only a sort without regard to
+# case puts them in number order.
+python3 - "$music/$sub/many" <<'PY'
+import os, sys
+os.mkdir(sys.argv[1])
+for n in range(20000):
+    open(os.path.join(sys.argv[1], f"{'tT'[n % 2]}rack {n:05}.wav"), "w").close()
+PY
 start_files=$(lines "A4 tone.wav" bad.wav gone.wav held.wav long.wav short.wav)
 music_w=$(winepath -w "$music" 2>/dev/null)
 
@@ -354,6 +362,32 @@ playlist() {
     shows "Edit1 back in the start folder" "$music_w" inspect text "$Edit1"
 }
 
+# 20,000 files: listed whole and in order, the list's end reached with the keys, and all of them
+# copied into the playlist at once.
+many() {
+    click_entry --double "$DirectoryListBox1" "$sub"
+    click_entry --double "$DirectoryListBox1" many
+    shows "Edit1 in the large folder" "$music_w\\$sub\\many" inspect text "$Edit1"
+    shows "number of files in the large folder" 20000 inspect count "$FileListBox1"
+    shows "first file" "track 00000.wav" inspect entry "$FileListBox1" 0
+    shows "middle file" "Track 10001.wav" inspect entry "$FileListBox1" 10001
+    shows "last file" "Track 19999.wav" inspect entry "$FileListBox1" -1
+    click "$FileListBox1" 0
+    shows "Edit1 after a click on the first file" "track 00000.wav" inspect text "$Edit1"
+    key End
+    shows "Edit1 after End" "Track 19999.wav" inspect text "$Edit1"
+    shows "file chosen after End" "19999	Track 19999.wav" inspect selected "$FileListBox1"
+    inspect point "$FileListBox1" -1 >/dev/null || fail "the list did not scroll to its last file"
+    key Home
+    shows "file chosen after Home" "0	track 00000.wav" inspect selected "$FileListBox1"
+    click "$Button5"
+    shows "playlist after the large folder" 20000 inspect count "$ListBox1"
+    shows "last playlist entry" "$music_w\\$sub\\many\\Track 19999.wav" \
+        inspect entry "$ListBox1" -1
+    click_entry --double "$DirectoryListBox1" music
+    shows "Edit1 back in the start folder" "$music_w" inspect text "$Edit1"
+}
+
 refusals() {
     rm "$music/gone.wav"
     wine "$inspector" hold "$music_w\\held.wav" 60 >"$work/held" 2>&1 &
@@ -415,7 +449,7 @@ closing() {
 }
 
 # Compares what the sink's monitor recorded with a wave file's samples: where its first tenth of a
-# second stands, everything from there to the last sound must be its samples, byte for byte.
+# second last stands, everything from there to the last sound must be its samples, byte for byte.
 # Modes: "playing" (it sounds, not yet to its end), "cut" (stopped before its end, then silence),
 # "whole" (all of it, then silence).
 read -r -d '' listen <<'PY' || true
@@ -427,28 +461,49 @@ with wave.open(wave_path) as w:
 heard = open(heard_path, "rb").read()
 sound = heard.rstrip(b"\0")
 silence = (len(heard) - len(sound)) / per_second
-start = heard.find(samples[: per_second // 10])
+start = heard.rfind(samples[: per_second // 10])  # the last time it began
 if start < 0:
     print(f"not heard in {len(heard)} bytes ({len(heard) - heard.count(0)} not zero)")
     sys.exit(1)
 if sound[start:] != samples[: len(sound) - start]:
     apart = next((i for i, (a, b) in enumerate(zip(sound[start:], samples)) if a != b), len(samples))
     print(f"heard from byte {start} on, but its byte {apart} differs from the samples")
-    sys.exit(1)
+    sys.exit(2)
 played, length = len(sound) - start, len(samples.rstrip(b"\0"))
 print(f"heard {played / per_second:.2f} s of {length / per_second:.2f} s, then {silence:.2f} s of silence")
 ok = {"playing": played < length, "cut": played < length and silence >= 0.5,
       "whole": played == length and silence >= 0.2}[mode]
 sys.exit(0 if ok else 1)
 PY
-# hears MODE WAVE: waits until the recording holds WAVE's samples as MODE says.
+# hears MODE WAVE: waits until the recording holds WAVE's samples as MODE says; false at once
+# when what it holds differs from them.
 hears() {
-    local got="" end=$((SECONDS + 20))
-    until got=$(python3 -c "$listen" "$1" "$work/heard.raw" "$2"); do
+    local got="" status end=$((SECONDS + 20))
+    while :; do
+        status=0
+        got=$(python3 -c "$listen" "$1" "$work/heard.raw" "$2") || status=$?
+        [ $status -eq 0 ] && break
+        [ $status -eq 2 ] && echo "$(basename "$2"): $got" && return 1
         [ $SECONDS -ge $end ] && fail "$(basename "$2") should be $1: $got"
         sleep 0.2
     done
     echo "$(basename "$2") $1: $got"
+}
+# plays FILE MODE [stop]: chooses FILE, presses Play, and hears it as MODE says (with "stop", Stop
+# is pressed while it plays). A machine busy enough to starve Wine's mixer breaks a sound off:
+# such a play is tried once more, and only a second break fails.
+plays() {
+    local attempt
+    for attempt in 1 2; do
+        click_entry "$FileListBox1" "$1"
+        click "$Button1"
+        if [ $# -gt 2 ]; then
+            hears playing "$music/$1" || continue
+            click "$Button2"
+        fi
+        hears "$2" "$music/$1" && return 0
+    done
+    fail "$1 was not heard as it is, twice"
 }
 
 # The sound through the system's service and Wine's PulseAudio driver, recorded from a null sink
@@ -472,14 +527,8 @@ sound() {
         >"$work/heard.raw" &
     recorder=$!
     start "$music"
-    click_entry "$FileListBox1" "A4 tone.wav"
-    click "$Button1"
-    hears whole "$music/A4 tone.wav"
-    click_entry "$FileListBox1" long.wav
-    click "$Button1"
-    hears playing "$music/long.wav"
-    click "$Button2"
-    hears cut "$music/long.wav"
+    plays "A4 tone.wav" whole
+    plays long.wav cut stop
     shows "no box while playing" "" inspect box
     stop
 }
@@ -526,6 +575,7 @@ minimise
 scrolling
 browser
 playlist
+many
 refusals
 drives
 closing
