@@ -160,6 +160,8 @@ click() {
 }
 key() { xdotool key --delay 60 "$@"; }
 lower() { "$@" | tr '[:upper:]' '[:lower:]'; }
+# place ID: where a control stands in the client area: left, top, width, height.
+place() { inspect controls | awk -F'\t' -v id="$1" '$1 == id { print $3 }'; }
 field() { inspect window | sed -n "s/^$1\t//p"; }
 # The row of a list's entry, by its text.
 row() { inspect items "$1" | grep -nxF -- "$2" | cut -d: -f1 | head -n 1 | awk '{ print $1 - 1 }'; }
@@ -284,13 +286,14 @@ scrolling() {
     read -r cx cy <<<"$(field bars)"
     read -r ox oy <<<"$(field origin)"
     read -r w h <<<"$(field client)"
+    # The arrows at the ends of the bars, clicked more often than the range needs.
     click_at $((ox + w + cx / 2)) $((oy + h - cx / 2)) 8
-    shows "Play after scrolling down" "$((104 - 1 - cy))" eval "inspect controls | awk -F'\t' '\$1 == 1 { split(\$3, r, \" \"); print r[2] }'"
+    shows "Play after scrolling down" "0 $((104 - 1 - cy)) 161 33" place "$Button1"
     click_at $((ox + w - cy / 2)) $((oy + h + cy / 2)) 8
-    shows "Edit1 after scrolling right" "$((-cx))" eval "inspect controls | awk -F'\t' '\$1 == 3 { split(\$3, r, \" \"); print r[1] }'"
+    shows "Edit1 after scrolling right" "$((-cx)) $((144 - 1 - cy)) 537 21" place "$Edit1"
     click_at $((ox + cy / 2)) $((oy + h + cy / 2)) 8
     click_at $((ox + w + cx / 2)) $((oy + cx / 2)) 8
-    shows "Play scrolled back" "0 104 161 33" eval "inspect controls | awk -F'\t' '\$1 == 1 { print \$3 }'"
+    shows "Play scrolled back" "0 104 161 33" place "$Button1"
 }
 
 # The path from the root down to the start folder, as the directory list shows it.
