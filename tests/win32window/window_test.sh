@@ -26,7 +26,8 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winealsa.drv=d"
 export PULSE_SERVER=unix:$work/no-server
 cleanup() {
     wineserver -k 2>/dev/null || true
-    kill ${xvfb:-} ${pulse:-} ${recorder:-} 2>/dev/null || true
+    local pid
+    for pid in ${xvfb:-} ${pulse:-} ${recorder:-}; do kill "$pid" 2>/dev/null || true; done
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -112,7 +113,8 @@ xvfb=$!
 exec 3>&-
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 [ -s "$work/display" ] || fail "no X server"
-export DISPLAY=":$(cat "$work/display")"
+DISPLAY=":$(cat "$work/display")"
+export DISPLAY
 
 caption="Мой музыкальный проигрователь"
 inspect() { wine "$inspector" -desktop p1 "$caption" "$@" 2>/dev/null; }
@@ -227,11 +229,11 @@ print(sum(r.count(".") for r in rows))' "$here/../../src/qt/ProgramIcon.cpp")
 layout() {
     shows "controls" "$layout_table" eval 'inspect controls | sed -e "/^6\t/s/\t[^\t]*$//" -e "s/\t$//"'
     # Where two controls share a strip, the later one in stored order lies on top.
-    local at
+    local at x y id
     for at in "160 120 $Button2" "312 120 $ListBox1" "192 200 $Button5" "344 200 $Button5" \
         "345 200 $DirectoryListBox1" "192 322 $DriveComboBox1" "100 30 none"; do
-        set -- $at
-        shows "on top at $1,$2" "$3" inspect at "$1" "$2"
+        read -r x y id <<<"$at"
+        shows "on top at $x,$y" "$id" inspect at "$x" "$y"
     done
 }
 
@@ -256,7 +258,9 @@ focus() {
     reports "Enter on Play" "List index out of bounds (-1)"
     key Return
     closed "Enter on Play"
-    # Button3 and the check box do nothing else.
+    # Stop with nothing playing, Button3 and the check box do nothing else.
+    click "$Button2"
+    shows "no box after Stop" "" inspect box
     click "$Button3"
     shows "no box after Button3" "" inspect box
     click "$CheckBox1"
@@ -300,7 +304,8 @@ scrolling() {
 path_down() {
     local dir=$1 part parts
     shift
-    IFS='\' read -ra parts <<<"$dir"
+    # shellcheck disable=SC2141 # the separator is the backslash itself
+    IFS=\\ read -ra parts <<<"$dir"
     echo "${parts[0]}\\"
     for part in "${parts[@]:1}"; do echo "$part"; done
     [ $# -eq 0 ] || lines "$@"
@@ -496,8 +501,8 @@ hears() {
 # is pressed while it plays). A machine busy enough to starve Wine's mixer breaks a sound off:
 # such a play is tried once more, and only a second break fails.
 plays() {
-    local attempt
-    for attempt in 1 2; do
+    local _
+    for _ in 1 2; do
         click_entry "$FileListBox1" "$1"
         click "$Button1"
         if [ $# -gt 2 ]; then
