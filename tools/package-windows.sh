@@ -14,17 +14,7 @@ cmake --build "$build" -j "$(nproc)" --target Project1
 exe=$build/Project1.exe
 
 # Every library the program loads must come with Windows itself.
-system=" kernel32.dll user32.dll gdi32.dll winmm.dll mpr.dll msvcrt.dll advapi32.dll "
-needed=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p')
-for dll in $needed; do
-    case "$system" in
-    *" ${dll,,} "*) ;;
-    *)
-        echo "Project1.exe needs $dll, which Windows does not have" >&2
-        exit 1
-        ;;
-    esac
-done
+"$root/tests/win32window/imports_test.sh" "$exe"
 
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
@@ -45,4 +35,4 @@ TEXT
 zip="$build/Project1-windows.zip"
 rm -f "$zip"
 (cd "$stage" && zip -q -X -r "$zip" Project1)
-echo "$zip: Project1.exe needs only $(echo $needed | tr '\n' ' ')"
+echo "$zip"
