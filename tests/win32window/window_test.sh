@@ -131,9 +131,9 @@ sees() {
 }
 shows() { sees "$@" || fail "$1: expected [$2], got [$got]"; }
 
-# start DIR: the program on a virtual desktop of its own, started in DIR.
+# start DIR [EXE]: the program (or a copy of it) on a virtual desktop of its own, started in DIR.
 start() {
-    (cd "$1" && exec wine explorer /desktop=p1,800x600 "$exe") >"$work/player.log" 2>&1 &
+    (cd "$1" && exec wine explorer /desktop=p1,800x600 "${2:-$exe}") >"$work/player.log" 2>&1 &
     explorer=$!
     local end=$((SECONDS + 60))
     until inspect window >/dev/null; do
@@ -177,8 +177,9 @@ click_entry() {
 }
 # reports WHAT TEXT: an error box opens with TEXT, captioned by the program's title, with the stop
 # icon and one OK button, owned by the form, which takes no input meanwhile.
+title=Project1
 reports() {
-    shows "$1: error box" "Project1	$2	icon	OK	owned by the form	form disabled" inspect box
+    shows "$1: error box" "$title	$2	icon	OK	owned by the form	form disabled" inspect box
 }
 closed() {
     shows "$1: error box closed" "" inspect box
@@ -541,6 +542,24 @@ sound() {
     stop
 }
 
+# Renamed, the program takes its title from its new name: the taskbar entry and the error box
+# show it, the window's caption stays.
+renamed() {
+    cp "$exe" "$work/TUNES.EXE"
+    start "$music" "$work/TUNES.EXE"
+    shows "caption of the renamed program" "$caption" field caption
+    shows "taskbar entry of the renamed program" "TApplication	Tunes	visible	0x0	appwindow	unowned" \
+        field owner
+    title=Tunes
+    shows "focus in the renamed program" "$Button1" inspect focus
+    key space
+    reports "Space on Play in the renamed program" "List index out of bounds (-1)"
+    inspect press
+    closed "Space on Play in the renamed program"
+    title=Project1
+    stop
+}
+
 # At 144 pixels per inch the form scales by its own rule: its font by the resolution, then every
 # control's edges and the lists' rows by the new text height over 13.
 scaled() {
@@ -588,6 +607,7 @@ refusals
 drives
 closing
 stop
+renamed
 sound
 scaled
 echo "window checks passed in $SECONDS s"
