@@ -218,16 +218,19 @@ void EntriesWindow::RowsReset() {
     Thaw();
 }
 
-void EntriesWindow::Append(int first, int count) {
-    if (count <= 0) return;
+int EntriesWindow::Append(int first, int count) {
+    if (count <= 0) return 0;
     std::size_t bytes = 0;
     for (int row = first; row < first + count; ++row)
         bytes += list_.Items()[row].size() + 1;
     SendMessageW(window_, messages_.InitStorage, static_cast<WPARAM>(count),
                  static_cast<LPARAM>(bytes * sizeof(wchar_t)));
+    // A list the system lets grow no further shows what it took; the next thaw tries the rest.
     for (int row = first; row < first + count; ++row)
-        SendMessageW(window_, messages_.Add, 0,
-                     reinterpret_cast<LPARAM>(Wide(list_.Items()[row]).c_str()));
+        if (SendMessageW(window_, messages_.Add, 0,
+                         reinterpret_cast<LPARAM>(Wide(list_.Items()[row]).c_str())) < 0)
+            return row - first;
+    return count;
 }
 
 void EntriesWindow::Write(int row) {
@@ -246,9 +249,7 @@ void EntriesWindow::Thaw() {
     for (const int row : replaced_)
         Write(row);
     replaced_.clear();
-    const int count = list_.Items().Count();
-    Append(shown_, count - shown_);
-    shown_ = count;
+    shown_ += Append(shown_, list_.Items().Count() - shown_);
     frozen_ = false;
     SelectionChanged();
     if (listBox && replacedAny) SendMessageW(window_, LB_SETTOPINDEX, top, 0);

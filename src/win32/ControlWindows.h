@@ -117,7 +117,8 @@ protected:
 
 private:
     void Freeze();
-    void Append(int first, int count);
+    // Adds the model's rows from first on; returns how many the system control took.
+    int Append(int first, int count);
     void Write(int row);
 
     const ListMessages& messages_;
