@@ -9,7 +9,7 @@ command -v "$objdump" >/dev/null || {
     exit 77
 }
 system=" kernel32.dll user32.dll gdi32.dll winmm.dll mpr.dll msvcrt.dll advapi32.dll "
-needed=$("$objdump" -p "$1" | sed -n 's/^\s*DLL Name: //p')
+needed=$(LC_ALL=C "$objdump" -p "$1" | sed -n 's/^\s*DLL Name: //p')
 [ -n "$needed" ] || {
     echo "FAIL: no imports read from $1"
     exit 1
