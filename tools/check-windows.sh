@@ -3,6 +3,7 @@
 # (the program is build-windows/Project1.exe) and runs the tests under Wine, in a fresh Wine
 # prefix of their own with the drives the tests expect.
 set -euo pipefail
+trap 'echo "check-windows.sh: failed: $BASH_COMMAND" >&2' ERR
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-windows}
 "$root/tools/deps.sh" windows
@@ -15,17 +16,12 @@ export LC_ALL=ru_RU.UTF-8
 unset DISPLAY
 
 mkdir -p "$build"
-wineserver -k 2>/dev/null || true
-rm -rf "$WINEPREFIX"
-wineboot -i
-wineserver -w
-# The system font the window is designed with: Debian's Wine fonts, into the prefix's Fonts.
-cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
-"$root/tests/win32/wine_drives.sh" "$WINEPREFIX" "$build/drives"
-# One wine server for the whole run: otherwise every test waits seconds for its own.
-wineserver -p
+"$root/tests/win32/wine_prefix.sh" "$WINEPREFIX" "$build/drives"
+# One wine server for the whole run, with its services started before the tests: otherwise every
+# test waits seconds for its own, and the services that a test would start keep its output open.
+wineserver -p >/dev/null 2>&1 </dev/null
 trap 'wineserver -k 2>/dev/null || true' EXIT
-wine cmd /c exit
+wine cmd /c exit >/dev/null 2>&1 </dev/null
 
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPROJECT1_WERROR=ON

@@ -9,7 +9,7 @@ fi
 exec 2>&1
 work=$(realpath "$(mktemp -d)")
 # A test's own helper processes go in $others.
-trap 'kill ${pid:-} ${bus:-} ${xvfb:-} ${others:-} 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'kill ${pid:-} ${bus:-} ${xvfb:-} ${sound_server:-} ${others:-} 2>/dev/null || true; rm -rf "$work"' EXIT
 trap 'exit 1' INT TERM
 
 fail() {
@@ -20,18 +20,12 @@ fail() {
     fi
     exit 1
 }
-lines() { printf '%s\n' "$@"; }
+# shellcheck source=../support/shell.sh
+source "$here/../support/shell.sh"
 
 # start_display: an X server and the accessibility bus for the players that follow.
 start_display() {
-    exec 3>"$work/display"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-    xvfb=$!
-    exec 3>&-
-    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-    [ -s "$work/display" ] || fail "no X server"
-    DISPLAY=":$(cat "$work/display")"
-    export DISPLAY
+    start_xvfb
     /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
     bus=$!
 }
@@ -54,20 +48,6 @@ start_player() {
 }
 
 a11y() { /usr/bin/python3 "$here/a11y.py" Project1 "$@"; }
-# sees WHAT EXPECTED COMMAND...: waits up to $patience seconds until COMMAND prints EXPECTED;
-# false after that, with the last output in $got.
-patience=10
-sees() {
-    local want=$2 end=$((SECONDS + patience))
-    shift 2
-    while :; do
-        got=$("$@" 2>&1) && [ "$got" = "$want" ] && return 0
-        [ $SECONDS -ge $end ] && return 1
-        sleep 0.1
-    done
-}
-# shows WHAT EXPECTED COMMAND...: the same, or the test fails.
-shows() { sees "$@" || fail "$1: expected [$2], got [$got]"; }
 # click [--double] NAME [ENTRY]: a real mouse click on a control, or on an entry of a list.
 click() {
     local times=1 at x y

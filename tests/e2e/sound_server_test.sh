@@ -11,18 +11,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/session.sh"
 command -v pulseaudio >/dev/null || { echo "SKIP: pulseaudio is not installed"; exit 77; }
 
-# The server keeps its socket, cookie and log in the test's folder, never the user's.
-pulse=$work/pulse
-mkdir -m 700 "$pulse"
-export PULSE_SERVER=unix:$pulse/native
-HOME=$pulse XDG_RUNTIME_DIR=$pulse pulseaudio -n --daemonize=no --exit-idle-time=-1 \
-    --use-pid-file=no --realtime=no --high-priority=no --log-target="file:$pulse/log" \
-    -L "module-native-protocol-unix auth-anonymous=1 socket=$pulse/native" \
-    -L "module-null-sink sink_name=p1test rate=48000 channels=2 format=float32le norewinds=1" \
-    -L "module-suspend-on-idle timeout=1" >/dev/null 2>&1 &
-others=$!
-sees "sound server" "p1test" sh -c 'pactl info | sed -n "s/^Default Sink: //p"' ||
-    { echo "SKIP: the sound server did not start"; cat "$pulse/log"; exit 77; }
+start_sound_server "$work/pulse" p1test \
+    "module-null-sink sink_name=p1test rate=48000 channels=2 format=float32le norewinds=1" \
+    "module-suspend-on-idle timeout=1" || { echo "SKIP: the sound server did not start: $got"; exit 77; }
 
 # streams: one line per playback stream: application name|icon name|media name.
 streams() {
@@ -40,7 +31,7 @@ start_player "$music" SDL_AUDIODRIVER=pulseaudio PULSE_SERVER="$PULSE_SERVER"
 parec -d p1test.monitor --raw --format=float32le --rate=48000 --channels=2 --latency-msec=10 \
     >"$work/heard.raw" &
 recorder=$!
-others="$others $recorder"
+others=$recorder
 
 shows "file list" "$(lines "A4 tone.wav" "C5 tone.wav" "E5 tone.wav" "Low hum.WAV")" \
     a11y entries FileListBox1

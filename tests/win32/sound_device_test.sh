@@ -12,35 +12,26 @@ for tool in pulseaudio pactl parec python3 wine; do
 done
 
 work=$(mktemp -d)
-pids=()
 cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    kill ${sound_server:-} ${recorder:-} 2>/dev/null || true
     wait 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+# shellcheck source=../support/shell.sh
+source "$(dirname "$0")/../support/shell.sh"
 
-# The server keeps its socket, cookie and log in the test's folder, never the user's.
-pulse=$work/pulse
-mkdir -m 700 "$pulse"
-export PULSE_SERVER=unix:$pulse/native
-HOME=$pulse XDG_RUNTIME_DIR=$pulse pulseaudio -n --daemonize=no --exit-idle-time=-1 \
-    --use-pid-file=no --realtime=no --high-priority=no --log-target="file:$pulse/log" \
-    -L "module-native-protocol-unix auth-anonymous=1 socket=$pulse/native" \
-    -L "module-null-sink sink_name=p1win rate=48000 channels=1 format=s16le norewinds=1" \
-    >/dev/null 2>&1 </dev/null &
-pids+=($!)
-for _ in $(seq 100); do
-    LC_ALL=C pactl info 2>/dev/null | grep -q 'Default Sink: p1win' && break
-    sleep 0.1
-done
-LC_ALL=C pactl info 2>/dev/null | grep -q 'Default Sink: p1win' ||
-    { echo "SKIP: the sound server did not start"; cat "$pulse/log"; exit 77; }
+start_sound_server "$work/pulse" p1win \
+    "module-null-sink sink_name=p1win rate=48000 channels=1 format=s16le norewinds=1" ||
+    { echo "SKIP: the sound server did not start: $got"; exit 77; }
 
 parec -d p1win.monitor --raw --format=s16le --rate=48000 --channels=1 --latency-msec=10 \
     >"$work/heard.raw" </dev/null &
 recorder=$!
-pids+=("$recorder")
 
 # Wine's PulseAudio driver on, its ALSA driver off.
 P1_SOUND_DEVICE=1 WINEDLLOVERRIDES="mscoree,mshtml=;winealsa.drv=d" \

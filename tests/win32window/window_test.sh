@@ -27,7 +27,7 @@ export PULSE_SERVER=unix:$work/no-server
 cleanup() {
     wineserver -k 2>/dev/null || true
     local pid
-    for pid in ${xvfb:-} ${pulse:-} ${recorder:-}; do kill "$pid" 2>/dev/null || true; done
+    for pid in ${xvfb:-} ${sound_server:-} ${recorder:-}; do kill "$pid" 2>/dev/null || true; done
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -45,30 +45,14 @@ fail() {
     fi
     exit 1
 }
-lines() { printf '%s\n' "$@"; }
+# shellcheck source=../support/shell.sh
+source "$here/../support/shell.sh"
+# shellcheck disable=SC2034 # read by sees
+patience=15
 
 # The prefix, with the system font the window is designed with and drives of our own making.
-wineboot -i >/dev/null 2>&1
-wineserver -w
-cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
 drives=$work/drives
-if [ -x "$here/../win32/wine_drives.sh" ]; then
-    "$here/../win32/wine_drives.sh" "$WINEPREFIX" "$drives" >/dev/null
-else
-    # The CD and the network drive that the platform's drive fixtures also make.
-    tiny() { printf 'RIFF\046\000\000\000WAVEfmt \020\000\000\000\001\000\001\000\100\037\000\000\100\037\000\000\001\000\010\000data\002\000\000\000\200\200' >"$1"; }
-    mkdir -p "$drives/cd/Albums" "$drives/net"
-    printf 'Tunes CD\n' >"$drives/cd/.windows-label"
-    printf 'Shared Tunes\n' >"$drives/net/.windows-label"
-    tiny "$drives/cd/x.wav"
-    tiny "$drives/cd/LOUD.WAV"
-    tiny "$drives/net/n.wav"
-    ln -sfn "$drives/cd" "$WINEPREFIX/dosdevices/m:"
-    ln -sfn "$drives/net" "$WINEPREFIX/dosdevices/n:"
-    wine reg add 'HKLM\Software\Wine\Drives' /v m: /t REG_SZ /d cdrom /f >/dev/null 2>&1
-    wine reg add 'HKLM\Software\Wine\Drives' /v n: /t REG_SZ /d network /f >/dev/null 2>&1
-    wineserver -k
-fi
+"$here/../win32/wine_prefix.sh" "$WINEPREFIX" "$drives"
 
 # The folder the program starts in: waves the sink plays unchanged (44.1 kHz, 16-bit stereo),
 # files that are no waves, and a subfolder with a Cyrillic name.
@@ -107,30 +91,10 @@ PY
 start_files=$(lines "A4 tone.wav" bad.wav gone.wav held.wav long.wav short.wav)
 music_w=$(winepath -w "$music" 2>/dev/null)
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || fail "no X server"
-DISPLAY=":$(cat "$work/display")"
-export DISPLAY
+start_xvfb
 
 caption="Мой музыкальный проигрователь"
 inspect() { wine "$inspector" -desktop p1 "$caption" "$@" 2>/dev/null; }
-# sees WHAT EXPECTED COMMAND...: waits up to $patience seconds until COMMAND prints EXPECTED.
-patience=15
-sees() {
-    local want=$2 end=$((SECONDS + patience))
-    shift 2
-    while :; do
-        got=$("$@" 2>&1) && [ "$got" = "$want" ] && return 0
-        [ $SECONDS -ge $end ] && return 1
-        sleep 0.1
-    done
-}
-shows() { sees "$@" || fail "$1: expected [$2], got [$got]"; }
-
 # start DIR [EXE]: the program (or a copy of it) on a virtual desktop of its own, started in DIR.
 start() {
     (cd "$1" && exec wine explorer /desktop=p1,800x600 "${2:-$exe}") >"$work/player.log" 2>&1 &
@@ -522,16 +486,9 @@ sound() {
         echo "sound checks skipped: no pulseaudio or parec"
         return
     fi
-    local pulse_dir=$work/pulse
-    mkdir -m 700 "$pulse_dir"
-    LC_ALL=C HOME=$pulse_dir XDG_RUNTIME_DIR=$pulse_dir pulseaudio -n --daemonize=no --exit-idle-time=-1 \
-        --use-pid-file=no --realtime=no --high-priority=no --log-target="file:$pulse_dir/log" \
-        -L "module-native-protocol-unix auth-anonymous=1 socket=$pulse_dir/native" \
-        -L "module-null-sink sink_name=heard rate=44100 channels=2 format=s16le norewinds=1" >/dev/null 2>&1 &
-    pulse=$!
-    export PULSE_SERVER=unix:$pulse_dir/native
-    sees "sound server" "heard" sh -c 'LC_ALL=C pactl info | sed -n "s/^Default Sink: //p"' ||
-        fail "the sound server did not start: $(cat "$pulse_dir/log")"
+    start_sound_server "$work/pulse" heard \
+        "module-null-sink sink_name=heard rate=44100 channels=2 format=s16le norewinds=1" ||
+        fail "the sound server did not start: $got"
     parec -d heard.monitor --raw --format=s16le --rate=44100 --channels=2 --latency-msec=10 \
         >"$work/heard.raw" &
     recorder=$!
