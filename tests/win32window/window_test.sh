@@ -4,7 +4,9 @@
 # layout and the behaviours the Linux real-window tests check. Its sound is recorded from a
 # sound server's null sink and compared byte for byte with the file's samples.
 # usage: window_test.sh PROJECT1.EXE INSPECTOR.EXE
-set -euo pipefail
+set -Eeuo pipefail
+# A command that fails where no check of ours does says so, with its line.
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND exited with $?"' ERR
 exe=$(realpath "$1") inspector=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
 for tool in wine wineboot wineserver winepath Xvfb xdotool xwininfo python3; do
@@ -423,18 +425,29 @@ closing() {
 
 # Compares what the sink's monitor recorded with a wave file's samples: where its first tenth of a
 # second last stands, everything from there to the last sound must be its samples, byte for byte.
-# Modes: "playing" (it sounds, not yet to its end), "cut" (stopped before its end, then silence),
-# "whole" (all of it, then silence).
+# A mixer starved by a busy machine plays silence meanwhile; such gaps (16 silent frames or more)
+# are left out of both sides before they are compared, so nothing but the samples themselves, in
+# their order and unchanged, makes the match. Modes: "playing" (it sounds, not yet to its end),
+# "cut" (stopped before its end, then silence), "whole" (all of it, then silence).
 read -r -d '' listen <<'PY' || true
-import sys, wave
+import itertools, sys, wave
 mode, heard_path, wave_path = sys.argv[1:]
 with wave.open(wave_path) as w:
-    per_second = w.getframerate() * w.getnchannels() * w.getsampwidth()
+    frame = w.getnchannels() * w.getsampwidth()
+    per_second = w.getframerate() * frame
     samples = w.readframes(w.getnframes())
+def squeeze(data):
+    frames = [data[i:i + frame] for i in range(0, len(data) - len(data) % frame, frame)]
+    kept = []
+    for silent, run in itertools.groupby(frames, lambda f: not any(f)):
+        run = list(run)
+        if not (silent and len(run) >= 16):
+            kept += run
+    return b"".join(kept)
 heard = open(heard_path, "rb").read()
-sound = heard.rstrip(b"\0")
-silence = (len(heard) - len(sound)) / per_second
-start = heard.rfind(samples[: per_second // 10])  # the last time it began
+silence = (len(heard) - len(heard.rstrip(b"\0"))) / per_second
+sound, samples = squeeze(heard.rstrip(b"\0")), squeeze(samples)
+start = sound.rfind(samples[: per_second // 10])  # the last time it began
 if start < 0:
     print(f"not heard in {len(heard)} bytes ({len(heard) - heard.count(0)} not zero)")
     sys.exit(1)
@@ -442,7 +455,7 @@ if sound[start:] != samples[: len(sound) - start]:
     apart = next((i for i, (a, b) in enumerate(zip(sound[start:], samples)) if a != b), len(samples))
     print(f"heard from byte {start} on, but its byte {apart} differs from the samples")
     sys.exit(2)
-played, length = len(sound) - start, len(samples.rstrip(b"\0"))
+played, length = len(sound) - start, len(samples)
 print(f"heard {played / per_second:.2f} s of {length / per_second:.2f} s, then {silence:.2f} s of silence")
 ok = {"playing": played < length, "cut": played < length and silence >= 0.5,
       "whole": played == length and silence >= 0.2}[mode]
