@@ -8,6 +8,8 @@ player=$(realpath "$1")
 work=$(mktemp -d)
 trap 'kill ${pid:-} ${xvfb:-} 2>/dev/null || true; rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
+# shellcheck source=../support/shell.sh
+source "$(dirname "$0")/../support/shell.sh"
 caption="Мой музыкальный проигрователь"
 
 # NAME=VALUE... for the environment, then the line expected on stderr.
@@ -37,12 +39,8 @@ env -u DISPLAY "$work/TUNES.bin" 2>"$work/err" || status=$?
     fail "renamed program: status $status, [$(cat "$work/err")]"
 
 # No reset when the last client leaves: the searches below come and go while the player connects.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-display=":$(cat "$work/display")"
+start_xvfb
+display=$DISPLAY
 
 # LOCALE [NAME=VALUE...]: the player started under that locale, in a Wayland session with an X
 # server; its title read back from every property that carries it.

@@ -24,6 +24,8 @@ fail() {
     [ -s "$chroot/tmp/player.log" ] && echo "the player printed:" && cat "$chroot/tmp/player.log"
     exit 1
 }
+# shellcheck source=../support/shell.sh
+source "$(dirname "$0")/../support/shell.sh"
 inside() { chroot "$chroot" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive "$@"; }
 # Every file of the root with its size, mode and content, less what apt and dpkg keep of their own.
 snapshot() {
@@ -49,13 +51,7 @@ inside apt-get install -y -q --no-install-recommends "/tmp/$(basename "$deb")" >
 grep 'newly installed' "$work/apt.log"
 
 # The X server runs here; the root's player reaches it through its abstract socket.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-DISPLAY=":$(cat "$work/display")"
-export DISPLAY
+start_xvfb
 mkdir "$chroot/tmp/music"
 "$build/tools/makewaves" "$work/waves"
 cp "$work/waves/A4 tone.wav" "$chroot/tmp/music/"

@@ -5,20 +5,13 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <stdexcept>
-#include <vector>
 
 namespace win32test {
 
 namespace {
 
-std::wstring CurrentDirectory() {
-    std::wstring path(GetCurrentDirectoryW(0, nullptr), L'\0');
-    path.resize(GetCurrentDirectoryW(static_cast<DWORD>(path.size()), path.data()));
-    return path;
-}
-
-// Removes path and all below it; attributes that would keep an entry are taken off first.
-void RemoveTree(const std::wstring& path) {
+// Takes the attributes off path and everything below it.
+void ClearAttributes(const std::wstring& path) {
     WIN32_FIND_DATAW entry{};
     const HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &entry);
     if (search != INVALID_HANDLE_VALUE) {
@@ -27,15 +20,10 @@ void RemoveTree(const std::wstring& path) {
             if (name == L"." || name == L"..") continue;
             const std::wstring child = path + L'\\' + name;
             SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
-            if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                RemoveTree(child);
-            else
-                DeleteFileW(child.c_str());
+            if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ClearAttributes(child);
         } while (FindNextFileW(search, &entry));
         FindClose(search);
     }
-    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    RemoveDirectoryW(path.c_str());
 }
 
 void SetAttributes(const std::string& path, unsigned long attributes) {
@@ -65,22 +53,8 @@ std::string LastError() {
     return "error " + std::to_string(GetLastError());
 }
 
-WinFolder::WinFolder() : savedCwd_(CurrentDirectory()) {
-    wchar_t temp[MAX_PATH + 1] = {};
-    const DWORD length = GetTempPathW(MAX_PATH + 1, temp);
-    if (length == 0 || length > MAX_PATH) throw std::runtime_error("no temporary folder");
-    for (unsigned attempt = 0; attempt < 100 && root_.empty(); ++attempt) {
-        const std::wstring path = std::wstring(temp) + L"p1-win32-" +
-                                  std::to_wstring(GetCurrentProcessId()) + L"-" +
-                                  std::to_wstring(GetTickCount64() + attempt);
-        if (CreateDirectoryW(path.c_str(), nullptr)) root_ = Utf8(path);
-    }
-    if (root_.empty()) throw std::runtime_error("cannot make a temporary folder");
-}
-
 WinFolder::~WinFolder() {
-    SetCurrentDirectoryW(savedCwd_.c_str());
-    RemoveTree(Wide(root_));
+    ClearAttributes(Wide(Root()));
 }
 
 std::string WinFolder::File(const std::string& relative, const std::string& content,

@@ -1,8 +1,9 @@
-// A folder made for one test in the system's temporary folder through the system's own (W)
-// functions, so that its names are whatever the test chooses (Cyrillic, attributes), and removed
-// with everything in it afterwards (no windows.h here: the window's own headers clash with it); the
-// process's current directory is put back as it was.
+// A test's temporary folder (a TempTree) whose files and folders are made through the system's
+// own (W) functions, so that their names are whatever the test chooses (Cyrillic) and they may
+// carry attributes (hidden, system). No windows.h here: the window's own headers clash with it.
 #pragma once
+
+#include "TempTree.h"
 
 #include <string>
 
@@ -14,15 +15,16 @@ std::string Utf8(const std::wstring& text);
 
 class WinFolder {
 public:
-    WinFolder();
+    WinFolder() = default;
+    // Takes the attributes off everything in it, which the tree's removal could not delete.
     ~WinFolder();
     WinFolder(const WinFolder&) = delete;
     WinFolder& operator=(const WinFolder&) = delete;
 
     // The folder's full path (UTF-8), without a separator at its end.
-    const std::string& Root() const { return root_; }
+    const std::string& Root() const { return tree_.Root(); }
     // Root, a separator and relative.
-    std::string Path(const std::string& relative) const { return root_ + '\\' + relative; }
+    std::string Path(const std::string& relative) const { return tree_.Path(relative); }
     // Makes a file holding content, then gives it the attributes (FILE_ATTRIBUTE_*; none: normal).
     std::string File(const std::string& relative, const std::string& content = "",
                      unsigned long attributes = 0) const;
@@ -30,8 +32,7 @@ public:
     std::string Dir(const std::string& relative, unsigned long attributes = 0) const;
 
 private:
-    std::string root_;
-    std::wstring savedCwd_;
+    testsupport::TempTree tree_;
 };
 
 // The system's last error, as a test failure's words.
