@@ -37,6 +37,11 @@ void TCustomListControl::UserSelect(int index) {
     if (index >= 0 && index < items_.Count()) DoUserSelect(index);
 }
 
+void TCustomListControl::UserDoubleClick(int index) {
+    UserSelect(index);
+    UserOpen();
+}
+
 void TCustomListControl::SetItemIndex(int index) {
     if (index < -1 || index >= items_.Count()) index = -1;
     if (index == itemIndex_) return;

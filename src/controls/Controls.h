@@ -117,8 +117,12 @@ public:
     // single selection keeps its entry: a choice of none (-1: Control+click or Control+Space on
     // the selected entry) or of a row it does not have is no choice and changes nothing.
     void UserSelect(int index);
-    // The user opened the selected entry (double click, Enter).
+    // The user opened the selected entry (Enter).
     virtual void UserOpen() {}
+    // A double click on the entry at index, or on no entry (-1): that entry is chosen first, as
+    // a click chooses it, and then the selected entry is opened. Whatever was selected before
+    // (by the keys, by an earlier click that the system paired with this one) is not opened.
+    void UserDoubleClick(int index);
 
 protected:
     // A choice of the user of one of the entries.

@@ -1,6 +1,7 @@
 #include "ControlViews.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
@@ -114,7 +115,6 @@ ListBoxView::ListBoxView(TCustomListBox& list, TApplication& app, QWidget* paren
                     if (ShownRow() != list_.ItemIndex()) SelectionChanged();
                 });
             });
-    connect(this, &QListView::doubleClicked, this, [this] { Open(); });
     SelectionChanged();
 }
 
@@ -136,6 +136,17 @@ void ListBoxView::keyPressEvent(QKeyEvent* e) {
         return;
     }
     QListView::keyPressEvent(e);
+}
+
+void ListBoxView::mouseDoubleClickEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton) {
+        QListView::mouseDoubleClickEvent(e);
+        return;
+    }
+    // The first press of a double click may come as this event alone, without a press.
+    if (focusPolicy() & Qt::ClickFocus) setFocus(Qt::MouseFocusReason);
+    const QModelIndex index = indexAt(e->position().toPoint());
+    Guarded([this, row = index.isValid() ? index.row() : -1] { list_.UserDoubleClick(row); });
 }
 
 void ListBoxView::Open() {

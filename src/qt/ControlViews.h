@@ -106,8 +106,11 @@ public:
     void SelectionChanged() override;
 
 protected:
-    // Enter opens the selected entry, as a double click does; other keys move the selection.
+    // Enter opens the selected entry; other keys move the selection.
     void keyPressEvent(QKeyEvent* e) override;
+    // A double click chooses the entry under the pointer and opens it. Qt's own handling would
+    // open what it last saw pressed, even when the keys have moved the selection since.
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
 
 private:
     void Open();

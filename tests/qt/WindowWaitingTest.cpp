@@ -53,7 +53,10 @@ TEST(WindowWaiting, ServesTheWindowHoldsInputUntilTheHandlerEndsAndShowsTheBusyC
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(textWhileWaiting, "*.wav");
     EXPECT_EQ(edit->text(), "*.wav");
-    QTRY_COMPARE_WITH_TIMEOUT(edit->text(), QString("typed"), 10000);
+    // Handled from the event loop once the handler has ended. (Qt's QTRY macros end a test
+    // silently when they fail.)
+    EXPECT_TRUE(QTest::qWaitFor([edit] { return edit->text() == "typed"; }, 10000));
+    EXPECT_EQ(edit->text(), "typed");
     EXPECT_EQ(Form1->Edit1->Text(), "typed");
     ::close(pipe[0]);
     ::close(pipe[1]);

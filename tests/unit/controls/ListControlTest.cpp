@@ -1,6 +1,7 @@
 #include "Controls.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -17,3 +18,21 @@ TEST(ListSelection, TheUserMovesTheSelectionButCannotTakeItAway) {
 }
 
 } // namespace
+
+// A double click chooses the entry it is on before the selected entry is opened; on no entry it
+// opens what is selected.
+TEST(ListSelection, ADoubleClickOpensTheEntryItIsOnNotTheOneSelectedBefore) {
+    struct Opening : TListBox {
+        using TListBox::TListBox;
+        void UserOpen() override { opened.push_back(ItemIndex()); }
+        std::vector<int> opened;
+    };
+    const std::pair<int, int> cases[] = {{0, 0}, {2, 2}, {1, 1}, {-1, 1}, {3, 1}};
+    for (const auto& [clicked, opened] : cases) {
+        Opening list(nullptr);
+        list.Items().Assign({"a", "b", "c"});
+        list.SetItemIndex(1);
+        list.UserDoubleClick(clicked);
+        EXPECT_EQ(list.opened, std::vector<int>{opened}) << clicked;
+    }
+}
