@@ -9,21 +9,25 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/session.sh"
 "$makewaves" "$work/samples"
 start_player "$work/samples"
-a11y tree >"$work/tree" || fail "no accessible tree"
 
-missing() {
-    echo "FAIL: $*"
+# has ROLE NAME: says so when the tree read last has no such control.
+has() { grep -qP "^\\d+\\t$1\\t$2\\t" "$work/tree" || echo "no $1 named '$2'"; }
+# What the tree lacks, one line each; nothing once the window's controls are all there.
+lacks() {
+    a11y tree >"$work/tree" || { echo "no accessible tree"; return; }
+    has frame "Мой музыкальный проигрователь"
+    for caption in Play Stop "Очистить выбранную музыку" "Играть выбранную музыку" "Добавить выбранную музыку"; do
+        has "push button" "$caption"
+    done
+    has "check box" Enter
+    # On Linux a combo box is named by the entry it shows: the volume of the start-up folder.
+    grep -qP '^\d+\tcombo box\t/ \[' "$work/tree" || echo "no combo box showing a volume"
+    for list in DirectoryListBox1 FileListBox1 ListBox1; do has list "$list"; done
+    grep -qP '^\d+\ttext\tEdit1\t' "$work/tree" || echo "no text field named Edit1"
+}
+sees "the accessible tree" "" lacks || {
+    echo "FAIL: $got"
     cat "$work/tree"
     exit 1
 }
-has() { grep -qP "^\\d+\\t$1\\t$2\\t" "$work/tree" || missing "no $1 named '$2'"; }
-has frame "Мой музыкальный проигрователь"
-for caption in Play Stop "Очистить выбранную музыку" "Играть выбранную музыку" "Добавить выбранную музыку"; do
-    has "push button" "$caption"
-done
-has "check box" Enter
-# On Linux a combo box is named by the entry it shows: the volume of the start-up folder.
-grep -qP '^\d+\tcombo box\t/ \[' "$work/tree" || missing "no combo box showing a volume"
-for list in DirectoryListBox1 FileListBox1 ListBox1; do has list "$list"; done
-grep -qP '^\d+\ttext\tEdit1\t' "$work/tree" || missing "no text field named Edit1"
 echo "accessibility test passed"

@@ -178,7 +178,7 @@ many() {
     local at x y
     at=$(a11y point-row FileListBox1 0) || fail "first file of the large folder not in sight"
     read -r x y <<<"$at"
-    xdotool mousemove "$x" "$y" click 1
+    press_at "$x" "$y"
     shows "Edit1 after a click on the first file" "$inner_first" a11y text Edit1
     key End
     shows "Edit1 after End" "$inner_last" a11y text Edit1
@@ -187,6 +187,22 @@ many() {
     key Home
     shows "Edit1 after Home" "$inner_first" a11y text Edit1
     shows "file chosen after Home" "0	$inner_first" a11y row FileListBox1
+}
+
+# In the large folder: a click on gamma above it, Down and at once a double click on gamma. The
+# toolkit may pair the first press of the double click with the click, or the two presses of the
+# double click; either way the entry double-clicked is opened, not the one the key selected.
+paired() {
+    local at x y
+    at=$(a11y point DirectoryListBox1 gamma) || fail "nothing to click: gamma"
+    read -r x y <<<"$at"
+    xdotool mousemove "$x" "$y" click 1 key Down click --repeat 2 --delay 40 1
+    last_press=("$(date +%s%3N)" "$x" "$y")
+    shows "Edit1 after a click, Down and a double click on gamma" "$deep/gamma" a11y text Edit1
+    shows "directory chosen after the double click on gamma" gamma a11y selected DirectoryListBox1
+    shows "file list after the double click on gamma" "$(lines g0.wav G1.wav new.wav)" \
+        a11y entries FileListBox1
+    shows "current directory after the double click on gamma" "$deep/gamma" cwd
 }
 
 # The root entry opens the root: it alone on the path, chosen, then its subdirectories.
@@ -206,5 +222,6 @@ files
 removed
 keyboard
 many
+paired
 root
 echo "browser test passed in $SECONDS s"

@@ -47,7 +47,7 @@ display=$DISPLAY
 titles() {
     local locale=$1 win props
     shift
-    env -u QT_QPA_PLATFORM LANG="$locale" LC_ALL="$locale" DISPLAY="$display" "$@" "$player" \
+    own env -u QT_QPA_PLATFORM LANG="$locale" LC_ALL="$locale" DISPLAY="$display" "$@" "$player" \
         >"$work/player.log" 2>&1 &
     pid=$!
     # Windows come and go while the program starts, which a search may trip over: it is repeated.

@@ -15,41 +15,59 @@ skip() {
 }
 share=$work/share
 # The file system goes first: nothing may touch it while it hangs.
-trap 'kill -9 ${fs:-} 2>/dev/null; umount -l "$share" 2>/dev/null; kill ${pid:-} ${bus:-} ${xvfb:-} 2>/dev/null || true; rm -rf "$work"' EXIT
+# shellcheck disable=SC2016 # run at the end
+end_first='kill -9 ${fs:-} 2>/dev/null; umount -l "$share" 2>/dev/null || true'
 
 [ -c /dev/fuse ] || skip "no /dev/fuse on this machine: the hanging file system cannot be mounted"
 /usr/bin/python3 -c 'import fusepy' 2>/dev/null || skip "python3-fusepy is not installed"
 mkdir "$share"
-/usr/bin/python3 "$here/slowfs.py" "$share" 6 >"$work/fs.log" 2>&1 &
+# slow.wav answers once the gate is there.
+gate=$work/gate
+own /usr/bin/python3 "$here/slowfs.py" "$share" "$gate" >"$work/fs.log" 2>&1 &
+# shellcheck disable=SC2034 # ended by end_first
 fs=$!
-for _ in $(seq 100); do [ -e "$share/ok.wav" ] && break; sleep 0.05; done
+for _ in $(seq 400); do [ -e "$share/ok.wav" ] && break; sleep 0.05; done
 [ -e "$share/ok.wav" ] || skip "FUSE cannot mount here: $(cat "$work/fs.log")"
 
 caption="Мой музыкальный проигрователь"
 cursor() { "$xclient" cursor; }
+# changed_cursor CURSOR...: the pointer's cursor once it is none of those given (the window has
+# handled the pointer's move, or begun to wait); false after $patience seconds.
+changed_cursor() {
+    local now old end=$((SECONDS + patience))
+    while :; do
+        now=$(cursor) || return 1
+        for old in "$@"; do if [ "$now" = "$old" ]; then now=; fi; done
+        [ -n "$now" ] && echo "$now" && return 0
+        [ $SECONDS -ge $end ] && return 1
+        sleep 0.1
+    done
+}
+# What part of the window is red.
+red_part() {
+    import -window root -crop 537x344+191+145 "$work/shot.png"
+    convert "$work/shot.png" -fill black +opaque "#FF0000" -fill white -opaque "#FF0000" \
+        -format "%[fx:mean]" info:
+}
+little_red() { red_part | python3 -c "import sys; print('drawn' if float(sys.stdin.read()) < 0.02 else 'red')"; }
 # The window drawn anew after a red window lay over it: hardly any red is left.
 redrawn() {
-    local what=$1 red
+    local what=$1
     "$xclient" cover 191 145 537 344 300
-    sleep 0.5
-    import -window root -crop 537x344+191+145 "$work/shot.png"
-    red=$(convert "$work/shot.png" -fill black +opaque "#FF0000" -fill white -opaque "#FF0000" \
-        -format "%[fx:mean]" info:)
-    python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) < 0.02 else 1)" "$red" ||
+    sees "$what" drawn little_red ||
         { cp "$work/shot.png" "$(dirname "$player")/hungfs-$what.png" 2>/dev/null || true
-          fail "$what: the window was not drawn again (red part $red)"; }
+          fail "$what: the window was not drawn again (red part $(red_part))"; }
 }
 # Closes the window as a window manager asks it to; the player must be gone at once with status 0.
 closes() {
     local what=$1 status=0 win
     win=$(xdotool search --onlyvisible --name "^$caption\$" | head -n 1)
     "$xclient" close "$win"
-    for _ in $(seq 40); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
-    if kill -0 "$pid" 2>/dev/null; then
+    if ! ends "$pid"; then
         for task in /proc/"$pid"/task/*; do
             echo "thread ${task##*/}: state $(cut -d' ' -f3 "$task/stat"), waiting in $(cat "$task/wchan")"
         done
-        fail "$what: still running 2 s after the close request"
+        fail "$what: still running $patience s after the close request"
     fi
     wait "$pid" || status=$?
     [ "$status" -eq 0 ] || fail "$what: exit status $status"
@@ -57,25 +75,26 @@ closes() {
 }
 started() {
     start_player "$share" SDL_AUDIODRIVER=dummy
-    xdotool search --sync --onlyvisible --name "^$caption\$" >/dev/null
+    timeout 20 xdotool search --sync --onlyvisible --name "^$caption\$" >/dev/null ||
+        fail "no window"
     shows "file list" "$(lines hung.wav ok.wav slow.wav)" a11y entries FileListBox1
 }
 
-# A read that takes 6 s.
+# A read that answers when the test says.
 started
-at=$(a11y point Edit1)
-xdotool mousemove $at
-ibeam=$(cursor)
-at=$(a11y point Play)
-xdotool mousemove $at
-arrow=$(cursor)
-[ "$ibeam" != "$arrow" ] || fail "the edit box and the button show the same cursor"
+# The cursors: outside the window, over a button, over the edit box.
+xdotool mousemove 0 0
+outside=$(cursor)
+# shellcheck disable=SC2046 # x and y
+xdotool mousemove $(a11y point Play)
+arrow=$(changed_cursor "$outside") || fail "the window shows no cursor of its own"
+# shellcheck disable=SC2046
+xdotool mousemove $(a11y point Edit1)
+ibeam=$(changed_cursor "$arrow") || fail "the edit box and the button show the same cursor"
 click FileListBox1 slow.wav
 shows "Edit1 after choosing slow.wav" slow.wav a11y text Edit1
 click Play
-sleep 0.6
-busy=$(cursor)
-[ "$busy" != "$arrow" ] || fail "no busy cursor while slow.wav is read"
+changed_cursor "$arrow" "$ibeam" >/dev/null || fail "no busy cursor while slow.wav is read"
 redrawn slow
 # Typed meanwhile: a click into the edit box, select all, new text; handled once the load ended.
 click Edit1
@@ -84,6 +103,7 @@ xdotool type --delay 20 "typed meanwhile"
 [ "$(a11y text Edit1)" = slow.wav ] || fail "input was handled while slow.wav was read"
 [ "$(cursor)" != "$ibeam" ] || fail "the busy cursor did not stay while slow.wav was read"
 grep -q "read /slow.wav " "$work/fs.log" || fail "slow.wav was not read"
+touch "$gate"
 shows "Edit1 after the load" "typed meanwhile" a11y text Edit1
 shows "error box after the load" "" a11y alert
 shows "cursor after the load" "$ibeam" cursor
@@ -92,10 +112,10 @@ shows "cursor after the load" "$ibeam" cursor
 click FileListBox1 hung.wav
 shows "Edit1 after choosing hung.wav" hung.wav a11y text Edit1
 click Play
-for _ in $(seq 50); do grep -q "read /hung.wav " "$work/fs.log" && break; sleep 0.1; done
-grep -q "read /hung.wav " "$work/fs.log" || fail "hung.wav was not read"
-sleep 0.5
-[ "$(cursor)" != "$arrow" ] || fail "no busy cursor while hung.wav is read"
+# asked TEXT: whether the file system has been asked what TEXT says.
+asked() { grep -q "$1" "$work/fs.log" && echo asked; }
+shows "hung.wav read" asked asked "read /hung.wav "
+changed_cursor "$arrow" "$ibeam" >/dev/null || fail "no busy cursor while hung.wav is read"
 redrawn hung
 shows "file list while hung.wav is read" "$(lines hung.wav ok.wav slow.wav)" a11y entries FileListBox1
 shows "Edit1 while hung.wav is read" hung.wav a11y text Edit1
@@ -104,9 +124,7 @@ closes "closed while hung.wav is read"
 # A folder whose listing never comes.
 started
 click --double DirectoryListBox1 hung
-for _ in $(seq 50); do grep -q "readdir /hung" "$work/fs.log" && break; sleep 0.1; done
-grep -q "readdir /hung" "$work/fs.log" || fail "the folder hung was not listed"
-sleep 0.5
+shows "the folder hung listed" asked asked "readdir /hung"
 redrawn listing
 subfolders() { a11y entries DirectoryListBox1 | tail -n 3; }
 shows "directory list while hung is listed" "$(lines share fine hung)" subfolders

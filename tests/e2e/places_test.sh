@@ -13,8 +13,8 @@ caption="Мой музыкальный проигрователь"
 "$makewaves" "$work/samples"
 tone=$(find "$work/samples" -name '*.wav' | head -n 1)
 restart() {
-    [ -z "${pid:-}" ] || { kill "$pid"; wait "$pid" 2>/dev/null || true; }
-    kill "${bus:-}" "${xvfb:-}" 2>/dev/null || true
+    # shellcheck disable=SC2086 # none or one
+    end_processes ${pid:-}
     local dir=$1
     shift
     start_player "$dir" SDL_AUDIODRIVER=dummy "$@"
@@ -23,7 +23,7 @@ restart() {
 }
 plays() {
     click "$1"
-    sleep 0.5
+    handled "$1"
     shows "error box after $1 on $2" "" a11y alert
 }
 

@@ -191,6 +191,7 @@ cpu() { awk '{ print ($14 + $15) / 100 }' "/proc/$pid/stat"; }
 # every frame that is there; nothing spins afterwards.
 wild_waves() {
     click --double DirectoryListBox1 music
+    shows "Edit1 back in the folder for the wild waves" "$music" a11y text Edit1
     click --double DirectoryListBox1 "Wild"
     shows "Edit1 in the wild folder" "$hostile" a11y text Edit1
     local file

@@ -1,15 +1,22 @@
 # Shared by the tests of the real window: a session bus of the test's own, an X server, the
 # accessibility bus, the player with its output logged, and the helpers that drive it like a
 # user and read what it shows. A test sets player and here, then sources this file.
-
-# The accessibility bus runs on a session bus of the test's own, whose daemon's chatter is dropped.
-if [ -z "${E2E_OWN_BUS:-}" ]; then
-    E2E_OWN_BUS=1 exec dbus-run-session -- bash "$0" "$@" 2>/dev/null
-fi
 exec 2>&1
 work=$(realpath "$(mktemp -d)")
-# A test's own helper processes go in $others.
-trap 'kill ${pid:-} ${bus:-} ${xvfb:-} ${sound_server:-} ${others:-} 2>/dev/null || true; rm -rf "$work"' EXIT
+# Every process the test starts ends with it, whichever way it ends: the player and the helpers
+# ($helpers, the X server and the sound server) at its exit, and all of them at once, by the system,
+# should the test itself be killed. A test that must take something down before them (a file
+# system the player waits on) puts that in end_first.
+helpers=()
+end_session() {
+    eval "${end_first:-}"
+    # shellcheck disable=SC2086 # lists of process ids
+    end_processes ${pid:-}
+    # shellcheck disable=SC2086
+    end_processes "${helpers[@]}" ${xvfb:-} ${sound_server:-}
+    rm -rf "$work"
+}
+trap end_session EXIT
 trap 'exit 1' INT TERM
 
 fail() {
@@ -23,11 +30,22 @@ fail() {
 # shellcheck source=../support/shell.sh
 source "$here/../support/shell.sh"
 
-# start_display: an X server and the accessibility bus for the players that follow.
+# The session bus, for the accessibility bus; its daemon's chatter is dropped.
+export DBUS_SESSION_BUS_ADDRESS=unix:path=$work/session-bus
+own dbus-daemon --session --nofork --address="$DBUS_SESSION_BUS_ADDRESS" >/dev/null 2>&1 </dev/null &
+helpers+=($!)
+for _ in $(seq 100); do [ -S "$work/session-bus" ] && break; sleep 0.05; done
+[ -S "$work/session-bus" ] || fail "no session bus"
+
+# start_display: an X server and the accessibility bus for the players that follow, in place of
+# the ones started before.
 start_display() {
+    # shellcheck disable=SC2086 # none or one
+    end_processes ${bus:-}
     start_xvfb
-    /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+    own /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
     bus=$!
+    helpers+=("$bus")
 }
 
 # run_player DIR [NAME=VALUE...]: the player ($player, with the arguments in $player_args) in
@@ -37,8 +55,9 @@ run_player() {
     local dir=$1
     shift
     mkdir -p -m 700 "$work/runtime"
-    (cd "$dir" && exec env XDG_RUNTIME_DIR="$work/runtime" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
-        "$@" "$player" "${player_args[@]}") >"$work/player.log" 2>&1 &
+    (cd "$dir" && exec setpriv --pdeathsig TERM env XDG_RUNTIME_DIR="$work/runtime" \
+        QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$@" "$player" "${player_args[@]}") \
+        >"$work/player.log" 2>&1 &
     pid=$!
 }
 # start_player DIR [NAME=VALUE...]: a display of its own, then the player on it.
@@ -54,6 +73,19 @@ click() {
     [ "$1" = --double ] && times=2 && shift
     at=$(a11y point "$@") || fail "nothing to click: $*"
     read -r x y <<<"$at"
-    xdotool mousemove "$x" "$y" click --repeat "$times" --delay 80 1
+    press_at "$x" "$y" "$times"
 }
 key() { xdotool key --delay 50 "$@"; }
+# handled NAME: waits for the focus on the control NAME (clicked or keyed into), presses Tab and
+# waits until the focus has left it. Input is handled in the order it came, so everything sent
+# before has been handled then, a click's release and its handler too: a check that something
+# did not happen may follow. The focus moves on.
+handled() {
+    shows "focus on $1" "$1" a11y focused
+    key Tab
+    # shellcheck disable=SC2034 # read by the check
+    focus_was=$1
+    # shellcheck disable=SC2016 # read at each try
+    sees "focus moved on" yes eval '[ "$(a11y focused)" != "$focus_was" ] && echo yes' ||
+        fail "the focus stayed on [$1] after Tab: $(a11y alert)"
+}

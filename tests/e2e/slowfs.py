@@ -1,10 +1,12 @@
 """A file system of the tests' own, mounted through FUSE, that answers like a slow or a lost
-network share: reading slow.wav takes SECONDS seconds, reading hung.wav never ends, nor does
-listing the folder hung; everything else answers at once. Runs in the foreground until it is
-ended; what it was asked is written to stdout as it is asked.
+network share: reading slow.wav waits until the file GATE exists (the test says when the share
+answers), reading hung.wav never ends, nor does listing the folder hung; everything else answers
+at once. Runs in the foreground until it is ended; what it was asked is written to stdout as it
+is asked.
 
-usage: slowfs.py MOUNTPOINT SECONDS"""
+usage: slowfs.py MOUNTPOINT GATE"""
 import errno
+import os
 import stat
 import struct
 import sys
@@ -24,8 +26,8 @@ def wave(seconds=0.05, rate=8000):
 
 
 class SlowFs(Operations):
-    def __init__(self, seconds):
-        self.seconds = seconds
+    def __init__(self, gate):
+        self.gate = gate
         self.content = wave()
         self.files = {"/ok.wav", "/slow.wav", "/hung.wav", "/hung/inside.wav"}
         self.dirs = {"/", "/hung", "/fine"}
@@ -59,11 +61,12 @@ class SlowFs(Operations):
     def read(self, path, size, offset, fh):
         self.log(f"read {path} {offset} {size}")
         if path == "/slow.wav":
-            time.sleep(self.seconds)
+            while not os.path.exists(self.gate):
+                time.sleep(0.05)
         elif path == "/hung.wav":
             self.never.wait()
         return self.content[offset:offset + size]
 
 
 if __name__ == "__main__":
-    FUSE(SlowFs(float(sys.argv[2])), sys.argv[1], foreground=True, nothreads=False, ro=True)
+    FUSE(SlowFs(sys.argv[2]), sys.argv[1], foreground=True, nothreads=False, ro=True)

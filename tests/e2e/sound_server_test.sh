@@ -28,10 +28,12 @@ sink_state() { pactl list sinks short | awk '$2 == "p1test" { print $NF }'; }
 music=$work/music
 "$makewaves" "$music"
 start_player "$music" SDL_AUDIODRIVER=pulseaudio PULSE_SERVER="$PULSE_SERVER"
-parec -d p1test.monitor --raw --format=float32le --rate=48000 --channels=2 --latency-msec=10 \
+own parec -d p1test.monitor --raw --format=float32le --rate=48000 --channels=2 --latency-msec=10 \
     >"$work/heard.raw" &
 recorder=$!
-others=$recorder
+helpers+=("$recorder")
+# It records before anything plays: the sound is heard from its first sample.
+shows "the recorder at the sink" 1 sh -c 'pactl list source-outputs short | wc -l'
 
 shows "file list" "$(lines "A4 tone.wav" "C5 tone.wav" "E5 tone.wav" "Low hum.WAV")" \
     a11y entries FileListBox1

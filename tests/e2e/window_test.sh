@@ -37,17 +37,17 @@ for player in "$built" "$work/TUNES.bin"; do
     [ "$player" = "$built" ] && import -window root "$(dirname "$built")/window.png" 2>/dev/null || true
 
     "$xclient" close "$win"
-    for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
-    kill -0 "$pid" 2>/dev/null && fail "still running after close"
+    ends "$pid" || fail "still running after close"
     status=0
     wait "$pid" || status=$?
     [ "$status" -eq 0 ] || fail "exit status $status"
 done
 # Under a window manager: the frame's outer top-left corner stands at 191, 145, and Alt+F4
 # closes the window with exit code 0.
-openbox >/dev/null 2>&1 &
-others=$!
-sleep 0.5
+own openbox >/dev/null 2>&1 &
+helpers+=($!)
+# The window manager is there when it has taken the root window's redirection.
+shows "the window manager" yes sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id" && echo yes'
 player=$built player_args=()
 run_player "$work/samples"
 win=$(timeout 20 xdotool search --sync --onlyvisible --name "Мой музыкальный проигрователь" | head -n 1) ||
@@ -63,8 +63,7 @@ finfo=$(xwininfo -id "$frame")
 grep -q 'Absolute upper-left X:  191$' <<<"$finfo" || fail "frame left: $finfo"
 grep -q 'Absolute upper-left Y:  145$' <<<"$finfo" || fail "frame top: $finfo"
 xdotool windowactivate --sync "$win" key --clearmodifiers alt+F4
-for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
-kill -0 "$pid" 2>/dev/null && fail "still running after Alt+F4"
+ends "$pid" || fail "still running after Alt+F4"
 status=0
 wait "$pid" || status=$?
 [ "$status" -eq 0 ] || fail "exit status $status after Alt+F4"

@@ -18,10 +18,59 @@ sees() {
 # shows WHAT EXPECTED COMMAND...: the same, or the test fails.
 shows() { sees "$@" || fail "$1: expected [$2], got [$got]"; }
 
-# start_xvfb: an X server of the test's own, as DISPLAY; its process id in $xvfb.
+# ends PID: waits up to $patience seconds for the process to end; false if it is still there.
+ends() {
+    local end=$((SECONDS + patience))
+    while kill -0 "$1" 2>/dev/null; do
+        [ $SECONDS -ge $end ] && return 1
+        sleep 0.05
+    done
+}
+
+# The pointer, kept to the platform's double-click rule: a click meant to stand alone waits, near
+# the place of the last press, until the double-click interval has passed since that press, so
+# that the toolkit never pairs it with an earlier click, however fast the steps between ran; the
+# two presses of a double click follow each other at once. A test sets the rule of its toolkit
+# (these are Qt's on an X server without a settings daemon).
+double_click_ms=400 double_click_px=5
+last_press=(0 -100000 -100000) # when (ms) and where the last press was
+# press_at X Y [TIMES]: moves the pointer to X Y on the screen and clicks TIMES times there (2: a
+# double click).
+press_at() {
+    local x=$1 y=$2 times=${3:-1} wait
+    if ((${last_press[1]} - x <= double_click_px && x - ${last_press[1]} <= double_click_px &&
+        ${last_press[2]} - y <= double_click_px && y - ${last_press[2]} <= double_click_px)); then
+        # A margin for the X server's time of the last press, which may follow ours.
+        wait=$((last_press[0] + double_click_ms + 150 - $(date +%s%3N)))
+        ((wait <= 0)) || sleep "$(awk -v ms="$wait" 'BEGIN { print ms / 1000 }')"
+    fi
+    xdotool mousemove "$x" "$y" click --repeat "$times" --delay 40 1
+    last_press=("$(date +%s%3N)" "$x" "$y")
+}
+
+# own COMMAND... &: runs COMMAND in the background as a helper that the system ends when the
+# test's shell ends, however it ends (killed by a time limit too).
+own() { exec setpriv --pdeathsig TERM "$@"; }
+# end_processes PID...: ends the processes given, with TERM and after 5 s with KILL; returns when
+# they are gone.
+end_processes() {
+    [ $# -gt 0 ] || return 0
+    kill "$@" 2>/dev/null || return 0
+    for _ in $(seq 50); do
+        kill -0 "$@" 2>/dev/null || return 0
+        sleep 0.1
+    done
+    kill -9 "$@" 2>/dev/null || true
+}
+
+# start_xvfb: an X server of the test's own, as DISPLAY, in place of one started before; its
+# process id in $xvfb.
 start_xvfb() {
+    # shellcheck disable=SC2086 # none or one
+    end_processes ${xvfb:-}
+    rm -f "$work/display"
     exec 3>"$work/display"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+    own Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
     xvfb=$!
     exec 3>&-
     for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
@@ -40,7 +89,7 @@ start_sound_server() {
     for module in "$@"; do modules+=(-L "$module"); done
     mkdir -m 700 "$dir"
     export PULSE_SERVER=unix:$dir/native
-    LC_ALL=C HOME=$dir XDG_RUNTIME_DIR=$dir pulseaudio -n --daemonize=no --exit-idle-time=-1 \
+    LC_ALL=C HOME=$dir XDG_RUNTIME_DIR=$dir own pulseaudio -n --daemonize=no --exit-idle-time=-1 \
         --use-pid-file=no --realtime=no --high-priority=no --log-target="file:$dir/log" \
         -L "module-native-protocol-unix auth-anonymous=1 socket=$dir/native" "${modules[@]}" \
         >/dev/null 2>&1 </dev/null &
