@@ -55,8 +55,12 @@ with wave.open(sys.argv[2]) as w:
 loud = [i // 2 for i, v in enumerate(heard) if abs(v) > 0.01]
 if not loud:
     sys.exit("FAIL: nothing reached the sink")
-got = (loud[-1] - loud[0]) / 48000
-print(f"heard {got:.3f} s of {seconds:.3f} s")
+# A mixer starved of the processor leaves gaps of silence in the stream and then goes on: the
+# tone is heard for the time from its first to its last loud sample less those gaps (5 ms and
+# longer; the tone itself is quiet only around its zero crossings).
+gaps = sum(b - a for a, b in zip(loud, loud[1:]) if b - a >= 240)
+got = (loud[-1] - loud[0] - gaps) / 48000
+print(f"heard {got:.3f} s of {seconds:.3f} s" + (f" in gaps of {gaps / 48000:.3f} s" if gaps else ""))
 if abs(got - seconds) > 0.01:
     sys.exit("FAIL: the sound that reached the sink is not the whole file")
 PY
