@@ -147,7 +147,8 @@ TEST_F(DoubleClicks, OpenTheEntryUnderThePointerWhateverCameBefore) {
     const char* dirs = "DirectoryListBox1";
     const char* files = "FileListBox1";
     const std::vector<Case> cases{
-        {"a click, Down, a double click on the clicked entry (its first press pairs with the click)",
+        {"a click, Down, a double click on the clicked entry (its first press pairs with the "
+         "click)",
          {Click{dirs, "one", 0}, Key{dirs, Qt::Key_Down}, DoubleClick{dirs, "one", Soon()}},
          "top/one",
          nullptr},

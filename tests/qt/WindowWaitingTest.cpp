@@ -30,8 +30,10 @@ TEST(WindowWaiting, ServesTheWindowHoldsInputUntilTheHandlerEndsAndShowsTheBusyC
     QString textWhileWaiting;
     // While the handler waits for the pipe: the user clicks into the edit box and types; the
     // window system is served (this timer runs), then the pipe is written and the wait ends.
-    QTimer::singleShot(400, [&] {
-        busySeen = QGuiApplication::overrideCursor() != nullptr;
+    QTimer::singleShot(0, [&] {
+        // Served while it waits: the busy cursor comes after a moment.
+        busySeen =
+            QTest::qWaitFor([] { return QGuiApplication::overrideCursor() != nullptr; }, 10000);
         // As the window system brings them: to the window.
         QWindow* window = form.window->windowHandle();
         QTest::mouseClick(window, Qt::LeftButton, {},
