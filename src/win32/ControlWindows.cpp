@@ -287,7 +287,27 @@ ListBoxWindow::ListBoxWindow(TCustomListBox& list, FormWindow& form, int id)
 
 void ListBoxWindow::Command(int code) {
     if (code == LBN_SELCHANGE) UserChose();
-    if (code == LBN_DBLCLK) Guarded([this] { list_.UserOpen(); });
+    // A double click opens the entry it is on: the system's list does not choose it when the
+    // double click's first press pairs with an earlier click, after which the keys may have
+    // moved the selection.
+    if (code == LBN_DBLCLK)
+        Guarded([this, row = RowAtMessagePoint()] { list_.UserDoubleClick(row); });
+}
+
+int ListBoxWindow::RowAtMessagePoint() const {
+    const DWORD at = GetMessagePos();
+    POINT p{static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at))};
+    ScreenToClient(window_, &p);
+    RECT client{};
+    GetClientRect(window_, &client);
+    if (!PtInRect(&client, p)) return -1;
+    // From the rows' fixed height: LB_ITEMFROMPOINT counts rows in 16 bits only.
+    const LRESULT height = SendMessageW(window_, LB_GETITEMHEIGHT, 0, 0);
+    const LRESULT top = SendMessageW(window_, LB_GETTOPINDEX, 0, 0);
+    const LRESULT count = SendMessageW(window_, LB_GETCOUNT, 0, 0);
+    if (height <= 0 || top < 0 || count <= 0) return -1;
+    const LRESULT row = top + (p.y - client.top) / height;
+    return row < count ? static_cast<int>(row) : -1;
 }
 
 bool ListBoxWindow::Enter(const MSG&) {

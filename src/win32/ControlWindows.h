@@ -132,6 +132,10 @@ public:
     ListBoxWindow(TCustomListBox& list, FormWindow& form, int id);
     void Command(int code) override;
     bool Enter(const MSG& message) override;
+
+private:
+    // The row under the point of the message being handled, or -1 where no entry is.
+    int RowAtMessagePoint() const;
 };
 
 class ComboBoxWindow final : public EntriesWindow {

@@ -6,7 +6,8 @@
 // usage: inspector [-desktop NAME] CAPTION COMMAND [ARGUMENTS], the commands:
 //   window, controls, focus, box, press, minimize-button, restore, at X Y,
 //   items ID, count ID, entry ID N, selected ID, text ID, selection ID, point ID [ROW];
-// inspector hold FILE SECONDS, inspector icons EXE, inspector textheight FACE HEIGHT.
+// inspector hold FILE SECONDS, inspector icons EXE, inspector textheight FACE HEIGHT,
+// inspector doubleclick.
 // A program started by "explorer /desktop=NAME" runs on that desktop: -desktop NAME looks there.
 // ID is a control's number among the form's children (its place in the form's stored order,
 // from 1). Texts are written as UTF-8, one line each.
@@ -390,6 +391,14 @@ int TextHeight(const wchar_t* face, const wchar_t* height) {
     return 0;
 }
 
+// The system's double-click rule: the interval in milliseconds, the width and height of the
+// rectangle around the first press that the second must fall in.
+int DoubleClick() {
+    Line(Number(GetDoubleClickTime()) + " " + Number(GetSystemMetrics(SM_CXDOUBLECLK)) + " " +
+         Number(GetSystemMetrics(SM_CYDOUBLECLK)));
+    return 0;
+}
+
 int Hold(const wchar_t* file, const wchar_t* seconds) {
     HANDLE held =
         CreateFileW(file, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -411,6 +420,7 @@ int wmain(int argc, wchar_t* argv[]) {
     }
     if (argc == 4 && std::wcscmp(argv[1], L"hold") == 0) return Hold(argv[2], argv[3]);
     if (argc == 3 && std::wcscmp(argv[1], L"icons") == 0) return Icons(argv[2]);
+    if (argc == 2 && std::wcscmp(argv[1], L"doubleclick") == 0) return DoubleClick();
     if (argc == 4 && std::wcscmp(argv[1], L"textheight") == 0) return TextHeight(argv[2], argv[3]);
     if (argc < 3) return Fail("usage: inspector CAPTION COMMAND [ARGUMENTS]"), 2;
     HWND form = FindWindowW(nullptr, argv[1]);

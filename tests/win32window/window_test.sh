@@ -26,14 +26,30 @@ export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEARCH=win64 LC_ALL=ru_RU.UTF-8
 # Wine's PulseAudio driver alone; until the sound checks it finds no server.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winealsa.drv=d"
 export PULSE_SERVER=unix:$work/no-server
+# Every process the test starts ends with it: the wine server ends every program of the prefix
+# (the desktops and players of each start, the inspector holding a file), and the helpers
+# ($helpers, the X server, the sound server) are ended one by one, each however many times it
+# was started. Should the test be killed before this runs, the system ends the helpers.
+helpers=()
 cleanup() {
     wineserver -k 2>/dev/null || true
     local pid
-    for pid in ${xvfb:-} ${sound_server:-} ${recorder:-}; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${helpers[@]}" ${xvfb:-} ${sound_server:-}; do end_processes "$pid"; done
     rm -rf "$work"
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
+
+# run_inspector COMMAND...: our inspector's answer. It writes to a file, never to a pipe: a
+# process of the prefix that it starts, the default desktop's, may outlive it, and would keep a
+# pipe open and its reader waiting.
+run_inspector() {
+    local out=$work/inspector.$BASHPID status=0
+    wine "$inspector" "$@" >"$out" 2>/dev/null </dev/null || status=$?
+    cat "$out"
+    rm -f "$out"
+    return $status
+}
 
 fail() {
     echo "FAIL: $*"
@@ -51,10 +67,25 @@ fail() {
 source "$here/../support/shell.sh"
 # shellcheck disable=SC2034 # read by sees
 patience=15
+# Should the test be killed before its trap runs, this helper, which the system ends with it,
+# ends the wine server and with it every program of the prefix, and removes the test's files.
+# shellcheck disable=SC2016 # expanded by that shell
+own sh -c 'trap "wineserver -k; rm -rf \"\$1\"; exit 0" TERM; while :; do sleep 1; done' sh \
+    "$work" >/dev/null 2>&1 </dev/null &
+helpers+=("$!")
 
 # The prefix, with the system font the window is designed with and drives of our own making.
 drives=$work/drives
 "$here/../win32/wine_prefix.sh" "$WINEPREFIX" "$drives"
+# This Wine's double-click rule, as the system answers it: a press within the interval of the
+# last one and within the rectangle around it comes as a double click. Presses meant to stand
+# alone keep the whole width apart, more than the half on either side that the system counts.
+rule=$(run_inspector doubleclick) || fail "no double-click rule: [$rule]"
+[[ "$rule" =~ ^[0-9]+\ [0-9]+\ [0-9]+$ ]] || fail "double-click rule: [$rule]"
+read -r double_click_ms rule_x rule_y <<<"$rule"
+# shellcheck disable=SC2034 # read by press_at
+double_click_px=$((rule_x > rule_y ? rule_x : rule_y))
+echo "double clicks: within $double_click_ms ms and ${rule_x}x$rule_y pixels"
 
 # The folder the program starts in: waves the sink plays unchanged (44.1 kHz, 16-bit stereo),
 # files that are no waves, and a subfolder with a Cyrillic name.
@@ -96,11 +127,12 @@ music_w=$(winepath -w "$music" 2>/dev/null)
 start_xvfb
 
 caption="Мой музыкальный проигрователь"
-inspect() { wine "$inspector" -desktop p1 "$caption" "$@" 2>/dev/null; }
+inspect() { run_inspector -desktop p1 "$caption" "$@"; }
 # start DIR [EXE]: the program (or a copy of it) on a virtual desktop of its own, started in DIR.
 start() {
     (cd "$1" && exec wine explorer /desktop=p1,800x600 "${2:-$exe}") >"$work/player.log" 2>&1 &
     explorer=$!
+    helpers+=("$explorer")
     local end=$((SECONDS + 60))
     until inspect window >/dev/null; do
         [ $SECONDS -ge $end ] && fail "no window"
@@ -117,7 +149,9 @@ stop() {
     wineserver -k 2>/dev/null || true
     wait "$explorer" 2>/dev/null || true
 }
-click_at() { xdotool mousemove $(($1 + dx)) $(($2 + dy)) click --repeat "${3:-1}" --delay 80 1; }
+# click_at X Y [TIMES]: clicks at a point in Win32 screen coordinates, kept to the double-click
+# rule.
+click_at() { press_at $(($1 + dx)) $(($2 + dy)) "${3:-1}"; }
 # click [--double] ID [ROW]: a real mouse click on a control or on a list's row.
 click() {
     local times=1 at x y
@@ -127,6 +161,17 @@ click() {
     click_at "$x" "$y" "$times"
 }
 key() { xdotool key --delay 60 "$@"; }
+# handled WHAT ID: waits until the program has handled all input sent so far, which leaves the
+# focus on control ID: Tab and Shift+Tab sent after it move the focus on and back only once what
+# came before them has been handled, a click's release and its handler too, and with no error box
+# open. A check that something did not happen may follow.
+handled() {
+    shows "$1: focus" "$2" inspect focus
+    key Tab
+    shows "$1: focus after the Tab that follows" "$(($2 % 11 + 1))" inspect focus
+    key shift+Tab
+    shows "$1: focus back after Shift+Tab" "$2" inspect focus
+}
 lower() { "$@" | tr '[:upper:]' '[:lower:]'; }
 # place ID: where a control stands in the client area: left, top, width, height.
 place() { inspect controls | awk -F'\t' -v id="$1" '$1 == id { print $3 }'; }
@@ -177,7 +222,7 @@ EOF
 window() {
     shows "caption" "$caption" field caption
     shows "class" "TForm1" field class
-    [ "$(field outer | cut -d' ' -f1-2)" = "191 145" ] || fail "outer top-left: $(field outer)"
+    shows "outer top-left" "191 145" eval 'field outer | cut -d" " -f1-2'
     # No maximise and no sizing border; AutoScroll's bars take their room from the client area.
     shows "frame" "caption sysmenu minimize vscroll hscroll" field style
     local cx cy
@@ -190,7 +235,7 @@ window() {
 rows = re.findall(r"\"([.bldk]{32})\"", open(sys.argv[1]).read())
 print(sum(r.count(".") for r in rows))' "$here/../../src/qt/ProgramIcon.cpp")
     shows "icon" "$(lines "32x32 16 colours 4 bits" "transparent $dots")" \
-        wine "$inspector" icons "$(winepath -w "$exe" 2>/dev/null)"
+        run_inspector icons "$(winepath -w "$exe" 2>/dev/null)"
 }
 
 layout() {
@@ -227,12 +272,15 @@ focus() {
     closed "Enter on Play"
     # Stop with nothing playing, Button3 and the check box do nothing else.
     click "$Button2"
+    handled "a click on Stop" "$Button2"
     shows "no box after Stop" "" inspect box
     click "$Button3"
+    handled "a click on Button3" "$Button3"
     shows "no box after Button3" "" inspect box
     click "$CheckBox1"
     shows "check box ticked" "11	Button	192 0 121 17	tabstop visible autocheckbox checked	Enter" \
         eval 'inspect controls | grep "^11	"'
+    handled "a click on the check box" "$CheckBox1"
     shows "no box after the check box" "" inspect box
 }
 
@@ -299,22 +347,45 @@ browser() {
     shows "file list after typing" "$start_files" inspect items "$FileListBox1"
     click_entry "$FileListBox1" gone.wav
     shows "focus after a click on the chosen file" "$FileListBox1" inspect focus
+    handled "a click on the chosen file" "$FileListBox1"
     shows "Edit1 after a click on the chosen file" "typed by hand" inspect text "$Edit1"
     click_entry "$FileListBox1" bad.wav
     shows "Edit1 after a click on another file" bad.wav inspect text "$Edit1"
     shows "Edit1 selection after another file" bad.wav inspect selection "$Edit1"
     # A click and the arrows only select in the directory list; double click and Enter open.
     click_entry "$DirectoryListBox1" "$sub"
+    handled "a click in the directory list" "$DirectoryListBox1"
     shows "Edit1 after a click in the directory list" bad.wav inspect text "$Edit1"
     click_entry --double "$DirectoryListBox1" "$sub"
     shows "Edit1 in the subfolder" "$music_w\\$sub" inspect text "$Edit1"
     shows "file list in the subfolder" "ц.wav" inspect items "$FileListBox1"
     shows "file chosen in the subfolder" "-1" inspect selected "$FileListBox1"
     key Up
+    handled "Up in the directory list" "$DirectoryListBox1"
     shows "Edit1 after Up in the directory list" "$music_w\\$sub" inspect text "$Edit1"
     key Return
     shows "Edit1 back in the start folder" "$music_w" inspect text "$Edit1"
     shows "file list back in the start folder" "$start_files" inspect items "$FileListBox1"
+    # A double click opens the entry it is on: after a click on it and Down, its first press
+    # comes as the second of a double click with that click when it follows within the interval,
+    # else as a click of its own; either way that entry opens, not the one Down chose.
+    click_entry --double "$DirectoryListBox1" "$sub"
+    shows "Edit1 in the subfolder again" "$music_w\\$sub" inspect text "$Edit1"
+    shows "directory list in the subfolder" "$(path_down "$music_w\\$sub" many)" \
+        inspect items "$DirectoryListBox1"
+    local r at x y
+    r=$(row "$DirectoryListBox1" music)
+    at=$(inspect point "$DirectoryListBox1" "$r") || fail "music not in sight"
+    read -r x y <<<"$at"
+    x=$((x + dx)) y=$((y + dy))
+    press_at "$x" "$y"
+    # At once, not kept apart from the click by the rule.
+    xdotool key --delay 60 Down mousemove "$x" "$y" click --repeat 2 --delay 40 1
+    # shellcheck disable=SC2034 # read by press_at
+    last_press=("$(date +%s%3N)" "$x" "$y")
+    shows "Edit1 after a double click on the entry left by Down" "$music_w" inspect text "$Edit1"
+    shows "directory chosen after the double click" "$r	music" inspect selected "$DirectoryListBox1"
+    shows "file list after the double click" "$start_files" inspect items "$FileListBox1"
 }
 
 playlist() {
@@ -341,6 +412,8 @@ playlist() {
 # copied into the playlist at once.
 many() {
     click_entry --double "$DirectoryListBox1" "$sub"
+    shows "directory list in the subfolder" "$(path_down "$music_w\\$sub" many)" \
+        inspect items "$DirectoryListBox1"
     click_entry --double "$DirectoryListBox1" many
     shows "Edit1 in the large folder" "$music_w\\$sub\\many" inspect text "$Edit1"
     shows "number of files in the large folder" 20000 inspect count "$FileListBox1"
@@ -352,7 +425,9 @@ many() {
     key End
     shows "Edit1 after End" "Track 19999.wav" inspect text "$Edit1"
     shows "file chosen after End" "19999	Track 19999.wav" inspect selected "$FileListBox1"
-    inspect point "$FileListBox1" -1 >/dev/null || fail "the list did not scroll to its last file"
+    # shellcheck disable=SC2016 # read at each try
+    shows "the list scrolled to its last file" yes \
+        eval 'inspect point "$FileListBox1" -1 >/dev/null && echo yes'
     key Home
     shows "file chosen after Home" "0	track 00000.wav" inspect selected "$FileListBox1"
     click "$Button5"
@@ -361,11 +436,13 @@ many() {
         inspect entry "$ListBox1" -1
     click_entry --double "$DirectoryListBox1" music
     shows "Edit1 back in the start folder" "$music_w" inspect text "$Edit1"
+    shows "file list back in the start folder" "$start_files" inspect items "$FileListBox1"
 }
 
 refusals() {
     rm "$music/gone.wav"
-    wine "$inspector" hold "$music_w\\held.wav" 60 >"$work/held" 2>&1 &
+    own wine "$inspector" hold "$music_w\\held.wav" 60 >"$work/held" 2>&1 &
+    helpers+=("$!")
     shows "the other program holds held.wav" holding cat "$work/held"
     local case file
     for case in "bad.wav|bad.wav is not a wave file." \
@@ -381,8 +458,9 @@ refusals() {
     done
     # Without a sound server a wave is silent and nothing is said.
     click_entry "$FileListBox1" "A4 tone.wav"
+    shows "Edit1 after choosing A4 tone.wav" "A4 tone.wav" inspect text "$Edit1"
     click "$Button1"
-    sleep 1
+    handled "Play without a sound server" "$Button1"
     shows "no box for a wave without a sound server" "" inspect box
 }
 
@@ -406,8 +484,9 @@ drives() {
     shows "Edit1 on the network drive" 'n:\' lower inspect text "$Edit1"
     shows "file list on the network drive" n.wav inspect items "$FileListBox1"
     click_entry "$FileListBox1" n.wav
+    shows "Edit1 after choosing n.wav" n.wav inspect text "$Edit1"
     click "$Button1"
-    sleep 1
+    handled "Play on the network drive" "$Button1"
     shows "no box for a wave on the network drive" "" inspect box
 }
 
@@ -502,10 +581,14 @@ sound() {
     start_sound_server "$work/pulse" heard \
         "module-null-sink sink_name=heard rate=44100 channels=2 format=s16le norewinds=1" ||
         fail "the sound server did not start: $got"
-    parec -d heard.monitor --raw --format=s16le --rate=44100 --channels=2 --latency-msec=10 \
+    own parec -d heard.monitor --raw --format=s16le --rate=44100 --channels=2 --latency-msec=10 \
         >"$work/heard.raw" &
-    recorder=$!
+    helpers+=("$!")
+    # It records before anything plays: the sound is heard from its first sample.
+    shows "the recorder at the sink" 1 sh -c 'pactl list source-outputs short | wc -l'
     start "$music"
+    shows "file list in the sound checks" "$(grep -vxF gone.wav <<<"$start_files")" \
+        inspect items "$FileListBox1"
     plays "A4 tone.wav" whole
     plays long.wav cut stop
     shows "no box while playing" "" inspect box
@@ -537,7 +620,7 @@ scaled() {
     wine reg add 'HKCC\Software\Fonts' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1
     wineserver -k # read when the server starts again
     local dpi height
-    read -r dpi height <<<"$(wine "$inspector" textheight "MS Sans Serif" -17 2>/dev/null)"
+    read -r dpi height <<<"$(run_inspector textheight "MS Sans Serif" -17)"
     [ "$dpi" = 144 ] || fail "the screen did not take 144 pixels per inch: [$dpi]"
     local expected
     expected=$(python3 -c '
