@@ -52,6 +52,10 @@ player=$built player_args=()
 run_player "$work/samples"
 win=$(timeout 20 xdotool search --sync --onlyvisible --name "Мой музыкальный проигрователь" | head -n 1) ||
     fail "no window under the window manager"
+# Managed: framed, its frame's extents told.
+# shellcheck disable=SC2016 # expanded by that shell
+shows "the window framed" yes sh -c 'xprop -id "$1" _NET_FRAME_EXTENTS | grep -q " = " && echo yes' \
+    sh "$win"
 root=$(xwininfo -root | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')
 frame=$win
 while :; do
@@ -62,8 +66,13 @@ done
 finfo=$(xwininfo -id "$frame")
 grep -q 'Absolute upper-left X:  191$' <<<"$finfo" || fail "frame left: $finfo"
 grep -q 'Absolute upper-left Y:  145$' <<<"$finfo" || fail "frame top: $finfo"
-xdotool windowactivate --sync "$win" key --clearmodifiers alt+F4
-ends "$pid" || fail "still running after Alt+F4"
+xdotool windowactivate --sync "$win"
+# Pressed on the keyboard, where the window manager takes it: after windowactivate in one command,
+# xdotool sends the keys to the window itself whenever the input focus is not on it yet, and the
+# window manager never sees them.
+xdotool key --clearmodifiers alt+F4
+ends "$pid" || fail "still running after Alt+F4; the active window $(xprop -root _NET_ACTIVE_WINDOW), \
+the player's $win, the window manager $(kill -0 "${helpers[-1]}" 2>/dev/null && echo running || echo gone)"
 status=0
 wait "$pid" || status=$?
 [ "$status" -eq 0 ] || fail "exit status $status after Alt+F4"
