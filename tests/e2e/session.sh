@@ -55,9 +55,8 @@ run_player() {
     local dir=$1
     shift
     mkdir -p -m 700 "$work/runtime"
-    (cd "$dir" && exec setpriv --pdeathsig TERM env XDG_RUNTIME_DIR="$work/runtime" \
-        QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$@" "$player" "${player_args[@]}") \
-        >"$work/player.log" 2>&1 &
+    (cd "$dir" && own env XDG_RUNTIME_DIR="$work/runtime" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
+        "$@" "$player" "${player_args[@]}") >"$work/player.log" 2>&1 &
     pid=$!
 }
 # start_player DIR [NAME=VALUE...]: a display of its own, then the player on it.
