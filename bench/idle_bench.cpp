@@ -97,7 +97,7 @@ void Report(const char* what, std::chrono::milliseconds window) {
 
 struct NoWindows final : TApplicationHost {
     TScreenMetrics Screen() override { return {}; }
-    void Run(TForm&) override {}
+    void Run(TForm&, const std::function<void()>&) override {}
     void ShowErrorBox(const std::string&, const std::string&) override {}
 };
 

@@ -2,11 +2,15 @@
 #pragma once
 
 #include "Controls.h"
+#include "Service.h"
+#include "Waiter.h"
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 struct TFont {
@@ -83,15 +87,35 @@ int MulDiv(int x, int numerator, int denominator);
 // What the window system does for the application object.
 class TApplicationHost {
 public:
+    using Clock = std::chrono::steady_clock;
+
     virtual ~TApplicationHost() = default;
     virtual TScreenMetrics Screen() = 0;
-    // Shows the main form and runs the event loop until it closes.
-    virtual void Run(TForm& mainForm) = 0;
+    // Shows the main form, runs firstReading (the lists' first reading) with the form on the
+    // screen, then runs the event loop until the form closes.
+    virtual void Run(TForm& mainForm, const std::function<void()>& firstReading) = 0;
     // A modal box with the stop icon and one OK button; returns when it is closed.
     virtual void ShowErrorBox(const std::string& caption, const std::string& text) = 0;
+
+    // Whether there is a window to serve while a call waits; without one, a call waits where it
+    // is made.
+    virtual bool ServesWindow() const { return false; }
+    // Serves the window until the call has ended, after one round at least of what is pending:
+    // it is drawn, read by assistive technology, moved and closed as at any time; user input
+    // that comes meanwhile goes to the application's Hold. From busyAt on, the window shows that
+    // the program is busy, until EndBusy. Returns false when the user closed the window.
+    virtual bool ServeWhile(platform::PendingCall& call, Clock::time_point busyAt);
+    virtual void EndBusy() {}
+    // Takes the program's windows off the screen at once: the program ends next.
+    virtual void HideWindows() {}
 };
 
-class TApplication : public TComponent {
+// The application object. While the running handler, or the lists' first reading, waits on the
+// system, the window is served (TApplicationHost::ServeWhile): a call that ends within a short
+// allowance is simply waited for, counted from the handler's start, however many calls it makes;
+// after that the window is served during every call. A close meanwhile ends the program at once
+// with status 0.
+class TApplication : public TComponent, private platform::Waiter {
 public:
     // The title comes from the executable's file name.
     TApplication(TApplicationHost& host, const std::string& exeName);
@@ -114,16 +138,35 @@ public:
     // handler waits for the disk, or while an error box is open) runs once that one has ended,
     // in the order they arrived.
     void Dispatch(const std::function<void()>& handler) noexcept;
+    // User input that the window system brought while a handler waited: handled once the
+    // handler has ended, in order with every other event held, as if it came then.
+    void Hold(const std::function<void()>& input) noexcept;
     void ShowException(const std::string& message);
 
 private:
+    struct Held {
+        std::function<void()> Run;
+        bool Input; // user input, whose handlers run as it is handled
+    };
+
+    bool HandsOff() override;
+    void Await(platform::PendingCall& call) override;
+    void Queue(const std::function<void()>& run, bool input) noexcept;
+    void RunHandler(const std::function<void()>& handler) noexcept;
     void Guard(const std::function<void()>& handler) noexcept;
 
     TApplicationHost& host_;
     std::string title_;
     TForm* mainForm_ = nullptr;
-    bool dispatching_ = false;
-    std::deque<std::function<void()>> deferred_;
+    const std::thread::id thread_ = std::this_thread::get_id();
+    bool running_ = false;                            // a handler runs
+    bool draining_ = false;                           // what was held is being handled
+    bool serving_ = false;                            // the window is served while a call waits
+    bool served_ = false;                             // the running handler had the window served
+    TApplicationHost::Clock::duration waited_{};      // in calls, by the running handler
+    TApplicationHost::Clock::duration sinceServed_{}; // in calls, since the window was last served
+    std::deque<Held> held_;
+    platform::Service<platform::Waiter>::Replace awaitsCalls_{*this};
 };
 
 // The application title for an executable: its file name cut before the first ".", letters

@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QMessageBox>
 #include <QScreen>
+#include <QWindow>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -65,6 +66,7 @@ QtHost::~QtHost() {
 
 void QtHost::Attach(TApplication& application) {
     application_ = &application;
+    waiting_->Attach(application);
     // The window system's class of our windows (X11 WM_CLASS) names the program by its title,
     // which is what a taskbar groups and labels it by.
     QCoreApplication::setApplicationName(QString::fromStdString(application.Title()));
@@ -91,19 +93,32 @@ TScreenMetrics QtHost::Screen() {
 
 std::unique_ptr<FormWindow> QtHost::CreateWindow(TForm& form) {
     auto window = std::make_unique<FormWindow>(form, *application_);
-    form.CreateHandles();
+    application_->Dispatch([&form] { form.CreateHandles(); });
     return window;
 }
 
-void QtHost::Run(TForm& mainForm) {
+void QtHost::Run(TForm& mainForm, const std::function<void()>& firstReading) {
     // The window is on the screen before the lists are read: a start folder whose reading takes
     // long, or never ends, leaves a window that is drawn and can be closed. Its first drawing
     // comes from the loop, after a reading that ends at once.
     auto window = std::make_unique<FormWindow>(mainForm, *application_);
     window->ShowAtDesignedPlace();
-    mainForm.CreateHandles();
+    firstReading();
     QApplication::exec();
     // The window goes off the screen before the form and its controls are destroyed.
+}
+
+bool QtHost::ServeWhile(platform::PendingCall& call, Clock::time_point busyAt) {
+    return waiting_->ServeWhile(call, busyAt);
+}
+
+void QtHost::EndBusy() {
+    waiting_->EndBusy();
+}
+
+void QtHost::HideWindows() {
+    for (QWindow* window : QGuiApplication::topLevelWindows())
+        window->hide();
 }
 
 std::unique_ptr<QMessageBox> MakeErrorBox(const std::string& caption, const std::string& text,

@@ -26,8 +26,12 @@ public:
     void Attach(TApplication& application);
 
     TScreenMetrics Screen() override;
-    void Run(TForm& mainForm) override;
+    void Run(TForm& mainForm, const std::function<void()>& firstReading) override;
     void ShowErrorBox(const std::string& caption, const std::string& text) override;
+    bool ServesWindow() const override { return true; }
+    bool ServeWhile(platform::PendingCall& call, Clock::time_point busyAt) override;
+    void EndBusy() override;
+    void HideWindows() override;
 
     // Builds the window of a form, its lists read, without running the loop (tests).
     std::unique_ptr<FormWindow> CreateWindow(TForm& form);

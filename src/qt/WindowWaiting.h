@@ -1,42 +1,36 @@
-// Waiting for the disk with the window alive: a system call that does not end at once goes on in
-// the platform's worker while the window goes on being drawn and can be closed; user input that
-// arrives meanwhile is held and handled once the running handler has ended, in the order it came.
-// After a moment the window shows the busy cursor.
+// Serving the window while a call waits on the system: the window goes on being drawn, read by
+// assistive technology and closed; user input that the window system brings meanwhile goes to
+// the application's queue, to be handled once the running handler has ended. After a moment
+// the window shows the busy cursor.
 #pragma once
 
-#include "Service.h"
-#include "Waiting.h"
+#include "Forms.h"
 
 #include <QObject>
-#include <QPointer>
-#include <deque>
-#include <memory>
 
 class QEvent;
+class QEventLoop;
 
 namespace qtui {
 
-class WindowWaiting final : public QObject, public platform::Waiting {
+class WindowWaiting final : public QObject {
 public:
     WindowWaiting();
     ~WindowWaiting() override;
 
-    long Make(const platform::SystemCall& call) override;
+    // The application object that holds the input.
+    void Attach(TApplication& application) { application_ = &application; }
+    bool ServeWhile(platform::PendingCall& call, TApplicationHost::Clock::time_point busyAt);
+    void EndBusy();
 
 protected:
     bool eventFilter(QObject* receiver, QEvent* event) override;
 
 private:
-    void EndWait();
-    void Replay();
-    [[noreturn]] static void EndProgram();
-
-    platform::Service<platform::Waiting>::Replace inPlace_{*this};
-    platform::SystemWorker worker_;
-    bool noWorker_ = false; // the system gave none
-    int waits_ = 0;
-    bool replayPosted_ = false;
-    std::deque<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> held_;
+    TApplication* application_ = nullptr;
+    QEventLoop* loop_ = nullptr; // while the window is served
+    bool closed_ = false;
+    bool busy_ = false;
 };
 
 } // namespace qtui

@@ -141,7 +141,7 @@ TScreenMetrics Win32Host::Screen() {
     return metrics;
 }
 
-void Win32Host::Run(TForm& mainForm) {
+void Win32Host::Run(TForm& mainForm, const std::function<void()>& firstReading) {
     if (!application_) throw std::logic_error("the host runs no application");
     // The window is on the screen before the lists are read, as the first thing the user sees.
     auto window = std::make_unique<FormWindow>(mainForm, *application_, instance_, window_);
@@ -152,7 +152,7 @@ void Win32Host::Run(TForm& mainForm) {
     ShowWindow(window->Handle(), maximised ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
     SetForegroundWindow(window->Handle());
     if (Minimised(show)) ShowWindow(window_, SW_MINIMIZE);
-    mainForm.CreateHandles();
+    firstReading();
 
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {

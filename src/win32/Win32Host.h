@@ -24,7 +24,7 @@ public:
     void Attach(TApplication& application);
 
     TScreenMetrics Screen() override;
-    void Run(TForm& mainForm) override;
+    void Run(TForm& mainForm, const std::function<void()>& firstReading) override;
     void ShowErrorBox(const std::string& caption, const std::string& text) override;
 
     HWND ApplicationWindow() const { return window_; }

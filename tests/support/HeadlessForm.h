@@ -20,7 +20,7 @@ namespace testsupport {
 struct RecordingHost final : TApplicationHost {
     std::vector<std::string> boxes;
     TScreenMetrics Screen() override { return {}; }
-    void Run(TForm&) override {}
+    void Run(TForm&, const std::function<void()>&) override {}
     void ShowErrorBox(const std::string&, const std::string& text) override {
         boxes.push_back(text);
     }
@@ -58,7 +58,7 @@ public:
         app_ = std::make_unique<TApplication>(host, "/bin/Project1");
         app_->CreateForm(Form1);
         if (prepare) prepare();
-        Form1->CreateHandles();
+        app_->Dispatch([] { Form1->CreateHandles(); });
     }
     // Closes the window: the form, its controls and the wave player are destroyed; the unit's
     // counter is left as the next start finds it.

@@ -2,11 +2,13 @@
 
 #include "Service.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <linux/futex.h>
 #include <new>
+#include <poll.h>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/eventfd.h>
@@ -19,19 +21,37 @@ namespace platform {
 
 namespace {
 
-class RightHere final : public Waiting {
+// Off the window's thread while the waiter awaits the call; right here when nobody does, when
+// the worker is busy (a call asked for while the window is served) or when none can be had.
+class HandingOff final : public Waiting {
 public:
     long Make(const SystemCall& call) override {
-        const long* a = call.Arguments;
-        const long result = ::syscall(call.Number, a[0], a[1], a[2], a[3], a[4], a[5]);
-        return result < 0 ? -errno : result;
+        Waiter& waiter = Service<Waiter>::Get();
+        if (!waiter.HandsOff() || noWorker_ || worker_.Busy()) return RightHere(call);
+        if (!worker_.Start()) {
+            noWorker_ = true;
+            return RightHere(call);
+        }
+        worker_.Begin(call);
+        waiter.Await(worker_);
+        return worker_.Result();
     }
+
+private:
+    SystemWorker worker_;
+    bool noWorker_ = false; // the system gave none
 };
 
 } // namespace
 
+long Waiting::RightHere(const SystemCall& call) {
+    const long* a = call.Arguments;
+    const long result = ::syscall(call.Number, a[0], a[1], a[2], a[3], a[4], a[5]);
+    return result < 0 ? -errno : result;
+}
+
 Waiting& Waiting::Default() {
-    static RightHere instance;
+    static HandingOff instance;
     return instance;
 }
 
@@ -170,8 +190,27 @@ void SystemWorker::Begin(const SystemCall& call) {
               0);
 }
 
-bool SystemWorker::Ended() const {
+bool SystemWorker::Busy() const {
+    return shared_ && shared_->state.load(std::memory_order_acquire) != Idle;
+}
+
+bool SystemWorker::Ended() {
+    if (shared_->state.load(std::memory_order_acquire) == Done) return true;
+    // A late signal of the call before is cleared; an end that came meanwhile is seen.
+    Drain();
     return shared_->state.load(std::memory_order_acquire) == Done;
+}
+
+bool SystemWorker::AwaitEnd(std::chrono::milliseconds most) {
+    const auto until = std::chrono::steady_clock::now() + most;
+    pollfd ended{ended_, POLLIN, 0};
+    while (!Ended()) {
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        ::poll(&ended, 1, static_cast<int>(std::min<long long>(left.count(), 1 << 30)));
+    }
+    return true;
 }
 
 void SystemWorker::Drain() {

@@ -3,6 +3,8 @@
 // drawn and closable while it waits.
 #pragma once
 
+#include "Waiter.h"
+
 namespace platform {
 
 // One system call: its number and arguments.
@@ -14,8 +16,11 @@ struct SystemCall {
 // Thread: the main thread only (a window's waiting runs its event loop meanwhile).
 class Waiting {
 public:
-    // Makes the call right here, on the calling thread (no window to keep alive).
+    // Hands the call to a worker when the waiter in use awaits it (a window is to be served
+    // meanwhile), else makes it right here, on the calling thread.
     static Waiting& Default();
+    // Makes the call right here.
+    static long RightHere(const SystemCall& call);
     virtual ~Waiting() = default;
 
     // Makes the call and returns once it has ended: what the kernel returned, a negative error
@@ -36,24 +41,28 @@ inline long Arg(const void* pointer) {
 // current directory but not its exit: a call that never ends keeps only that process, and this
 // one can still end at once. The worker makes nothing but the system calls it is given.
 // Thread: the thread that started it, and only that one.
-class SystemWorker {
+class SystemWorker final : public PendingCall {
 public:
     // False when the worker cannot be had (another architecture, no memory, no process).
     bool Start();
     bool Started() const { return stack_ != nullptr; }
     // Hands the call to the worker; one at a time.
     void Begin(const SystemCall& call);
-    // Whether the call handed over has ended; its result once it has.
-    bool Ended() const;
+    // Whether a call handed over has not yet been taken back with Result().
+    bool Busy() const;
+    // The call's result, once it has ended.
     long Result();
-    // Turns readable when a call has ended: for a window system's loop, which then checks
-    // Ended() and calls Drain() when it is not (a late signal of the call before).
-    int EndedDescriptor() const { return ended_; }
-    void Drain();
+
+    bool Ended() override;
+    bool AwaitEnd(std::chrono::milliseconds most) override;
+    // The descriptor turns readable when a call has ended.
+    std::intptr_t EndedSignal() const override { return ended_; }
 
     struct Shared;
 
 private:
+    void Drain();
+
     Shared* shared_ = nullptr;
     void* stack_ = nullptr;
     int ended_ = -1;

@@ -1,4 +1,5 @@
 #include "Process.h"
+#include "Waiter.h"
 
 #include "WideText.h"
 
@@ -20,6 +21,12 @@ std::string ExecutablePath(const char* argv0) {
         path.resize(path.size() * 2);
     }
     return argv0 ? argv0 : "";
+}
+
+void EndProcessNow() {
+    // Every thread ends with the process, also one that waits in the system for ever.
+    TerminateProcess(GetCurrentProcess(), 0);
+    ExitProcess(0);
 }
 
 } // namespace platform

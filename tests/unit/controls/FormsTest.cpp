@@ -45,7 +45,7 @@ TEST(ErrorReport, AppendsAFullStopAfterCharactersThatSortAfterIt) {
 struct FakeHost : TApplicationHost {
     std::vector<std::pair<std::string, std::string>> boxes;
     TScreenMetrics Screen() override { return {}; }
-    void Run(TForm&) override {}
+    void Run(TForm&, const std::function<void()>&) override {}
     void ShowErrorBox(const std::string& caption, const std::string& text) override {
         boxes.emplace_back(caption, text);
     }

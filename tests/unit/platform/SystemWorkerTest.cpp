@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -20,12 +19,7 @@ platform::SystemCall Call(long number, long a = 0, long b = 0, long c = 0) {
 }
 
 bool EndsWithin(platform::SystemWorker& worker, int milliseconds) {
-    pollfd ended{worker.EndedDescriptor(), POLLIN, 0};
-    while (!worker.Ended()) {
-        if (::poll(&ended, 1, milliseconds) <= 0) return worker.Ended();
-        if (!worker.Ended()) worker.Drain();
-    }
-    return true;
+    return worker.AwaitEnd(std::chrono::milliseconds(milliseconds));
 }
 
 // The worker makes the calls it is given while the caller goes on: a read that waits keeps only

@@ -1,0 +1,63 @@
+// Waiting with a window: a system call that may wait on a file system (a slow disk, a server that
+// went away) is handed off the window's thread, and whoever runs the window awaits its end while
+// the window stays drawn and closable. The platform makes the call; the application object awaits
+// it.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+namespace platform {
+
+// A call handed to a worker off the window's thread, as whoever awaits it sees it.
+// Thread: the thread that handed the call over.
+class PendingCall {
+public:
+    virtual ~PendingCall() = default;
+    // Whether the call has ended. Once it has not, EndedSignal is cleared of any late signal, so
+    // that a loop watching it wakes when the call ends.
+    virtual bool Ended() = 0;
+    // Waits at most this long for the end; whether the call has ended.
+    virtual bool AwaitEnd(std::chrono::milliseconds most) = 0;
+    // What a window system's loop watches for the end: a descriptor that turns readable (POSIX),
+    // or an event handle that is signalled (Windows). It may also wake without an end: Ended()
+    // tells.
+    virtual std::intptr_t EndedSignal() const = 0;
+};
+
+// Who awaits calls handed off the window's thread. By default nobody: every call is made right
+// where it is asked for, and waits there.
+// Thread: the main thread only.
+class Waiter {
+public:
+    static Waiter& Default();
+    virtual ~Waiter() = default;
+
+    // Whether a call asked for now is to be handed off and awaited here.
+    virtual bool HandsOff() = 0;
+    // Returns once the call handed off has ended.
+    virtual void Await(PendingCall& call) = 0;
+};
+
+namespace detail {
+class NoWaiter final : public Waiter {
+public:
+    bool HandsOff() override { return false; }
+    void Await(PendingCall& call) override {
+        while (!call.AwaitEnd(std::chrono::hours(1))) {
+        }
+    }
+};
+} // namespace detail
+
+inline Waiter& Waiter::Default() {
+    static detail::NoWaiter none;
+    return none;
+}
+
+// Ends the process at once with status 0 while a call may still wait in the system, without
+// the normal shut-down: open files are closed first, so that peers see the program go now.
+// Thread: any.
+[[noreturn]] void EndProcessNow();
+
+} // namespace platform
