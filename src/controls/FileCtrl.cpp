@@ -46,7 +46,17 @@ bool SamePath(const std::string& a, const std::string& b, const platform::CaseFl
 
 // --- file list -------------------------------------------------------------------------------
 
-TFileListBox::TFileListBox(TComponent* AOwner) : TCustomListBox(AOwner), directory_(GetCwd()) {}
+// Each control takes the working directory when it is created, and asks the system for it when
+// its window is made: nothing waits on the system before the window is on the screen, and nothing
+// changes the working directory in between.
+
+TFileListBox::TFileListBox(TComponent* AOwner) : TCustomListBox(AOwner) {}
+
+void TFileListBox::TakeDirectory() {
+    if (tookDirectory_) return;
+    tookDirectory_ = true;
+    directory_ = GetCwd();
+}
 
 void TFileListBox::SetMask(const std::string& mask) {
     if (mask == mask_) return;
@@ -55,6 +65,7 @@ void TFileListBox::SetMask(const std::string& mask) {
 }
 
 void TFileListBox::SetDirectory(const std::string& path) {
+    TakeDirectory();
     // Where the system ignores letter case, without regard to it; elsewhere as the volume compares
     // names, lest a directory that differs only in case keep the other one's files listed.
     if (platform::NamesIgnoreCase ? SameText(path, directory_)
@@ -66,6 +77,7 @@ void TFileListBox::SetDirectory(const std::string& path) {
 }
 
 void TFileListBox::CreateWnd() {
+    TakeDirectory();
     hasWindow_ = true;
     ReadFileNames();
 }
@@ -91,14 +103,26 @@ void TFileListBox::Report() {
 
 // --- directory list --------------------------------------------------------------------------
 
-TDirectoryListBox::TDirectoryListBox(TComponent* AOwner)
-    : TCustomListBox(AOwner), directory_(GetCwd()) {}
+TDirectoryListBox::TDirectoryListBox(TComponent* AOwner) : TCustomListBox(AOwner) {}
+
+void TDirectoryListBox::TakeDirectory() {
+    if (tookDirectory_) return;
+    tookDirectory_ = true;
+    directory_ = GetCwd();
+}
+
+void TDirectoryListBox::CreateWnd() {
+    TakeDirectory();
+    ReadDirectories(directory_);
+}
 
 void TDirectoryListBox::ChangeDirectory(const std::string& path) {
+    TakeDirectory();
     Change(&path);
 }
 
 void TDirectoryListBox::SetDrive(const std::optional<std::string>& root) {
+    TakeDirectory();
     if (root && VolumeOf(directory_).Root == root) return;
     // No drive at all differs from any directory's: the lists are read again where they are.
     Change(root ? &*root : nullptr);
@@ -194,10 +218,16 @@ std::string VolumeEntryText(const platform::Volume& volume) {
     return platform::NamesIgnoreCase ? LowerCase(text) : text;
 }
 
-TDriveComboBox::TDriveComboBox(TComponent* AOwner)
-    : TCustomListControl(AOwner), drive_(VolumeOf(GetCwd()).Root) {}
+TDriveComboBox::TDriveComboBox(TComponent* AOwner) : TCustomListControl(AOwner) {}
+
+void TDriveComboBox::TakeDrive() {
+    if (tookDrive_) return;
+    tookDrive_ = true;
+    drive_ = VolumeOf(GetCwd()).Root;
+}
 
 void TDriveComboBox::CreateWnd() {
+    TakeDrive();
     std::vector<std::string> texts;
     roots_.clear();
     for (const auto& volume : platform::ListVolumes()) {
@@ -214,6 +244,7 @@ void TDriveComboBox::DoUserSelect(int index) {
 }
 
 void TDriveComboBox::SetDrive(const std::string& root) {
+    TakeDrive();
     if (drive_ == root) return;
     drive_ = root;
     SetItemIndex(IndexOfRoot(drive_));

@@ -12,7 +12,7 @@
 // The files of one directory that match a mask, by bare name, sorted without regard to case.
 class TFileListBox : public TCustomListBox {
 public:
-    // Takes the process's current directory as its directory.
+    // Takes the process's current directory as its directory (asked for with its window).
     explicit TFileListBox(TComponent* AOwner);
 
     // Where the list reports the selected name (or the mask when none is selected).
@@ -32,9 +32,11 @@ protected:
     void DoUserSelect(int index) override;
 
 private:
+    void TakeDirectory();
     void ReadFileNames();
     void Report();
 
+    bool tookDirectory_ = false;
     std::string directory_;
     std::string mask_ = "*.*";
     bool hasWindow_ = false;
@@ -45,7 +47,7 @@ private:
 // subdirectories. Opening an entry (double click, Enter) changes to its directory.
 class TDirectoryListBox : public TCustomListBox {
 public:
-    // Takes the process's current directory as the chosen one.
+    // Takes the process's current directory as the chosen one (asked for with its window).
     explicit TDirectoryListBox(TComponent* AOwner);
 
     TFileListBox* FileList = nullptr;
@@ -61,16 +63,18 @@ public:
     // changes to its root unless the chosen directory lies on it.
     void SetDrive(const std::optional<std::string>& root);
 
-    void CreateWnd() override { ReadDirectories(directory_); }
+    void CreateWnd() override;
     void UserOpen() override;
 
 private:
+    void TakeDirectory();
     void Change(const std::string* target);
     // Reads the entries for directory, which then becomes the chosen one.
     void ReadDirectories(std::string directory);
     // The directory an entry stands for.
     std::string EntryPath(int index) const;
 
+    bool tookDirectory_ = false;
     std::string directory_;
     std::string root_;                   // where the chosen directory's path starts
     platform::CaseFlags case_;           // of the volume holding the chosen directory, as last read
@@ -82,7 +86,7 @@ private:
 class TDriveComboBox : public TCustomListControl {
 public:
     // Takes the volume of the process's current directory as its drive (none when no volume
-    // holds it).
+    // holds it), asked for with its window.
     explicit TDriveComboBox(TComponent* AOwner);
 
     TDirectoryListBox* DirList = nullptr;
@@ -97,8 +101,10 @@ protected:
     void DoUserSelect(int index) override;
 
 private:
+    void TakeDrive();
     int IndexOfRoot(const std::optional<std::string>& root) const;
 
+    bool tookDrive_ = false;
     std::optional<std::string> drive_;
     std::vector<std::string> roots_;
 };

@@ -89,4 +89,21 @@ TEST(WaitingForTheDisk, EverySystemCallWaitsAndAWindowDrawnMeanwhileSeesWholeRea
     EXPECT_EQ(program.sound.calls, (std::vector<std::string>{"play", "stop", "play"}));
 }
 
+// Nothing asks a file system anything before the window exists: a start folder on a volume
+// whose root never answers leaves the window to be shown, and the first reading comes after.
+TEST(WaitingForTheDisk, CreatingTheFormAsksTheFileSystemNothing) {
+    WatchingWait wait;
+    const platform::Service<platform::Waiting>::Replace waiting(wait);
+    testsupport::TempTree tree;
+    tree.Enter();
+    testsupport::RecordingHost host;
+    TApplication application(host, "/bin/Project1");
+    application.CreateForm(Form1);
+    EXPECT_TRUE(wait.calls.empty());
+    application.Dispatch([] { Form1->CreateHandles(); });
+    EXPECT_FALSE(wait.calls.empty());
+    EXPECT_EQ(Form1->DirectoryListBox1->Directory(), tree.Root());
+    Form1 = nullptr;
+}
+
 } // namespace
