@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 
@@ -36,6 +37,20 @@ std::optional<std::string> ReadSmallFile(const std::string& path, std::size_t li
     }
     WaitFor(SYS_close, fd);
     return text;
+}
+
+void ForEachEntry(int folder, const std::function<bool(const dirent64&)>& visit) {
+    constexpr std::size_t BufferSize = 64 * 1024;
+    const std::unique_ptr<char[]> buffer(new char[BufferSize]);
+    for (;;) {
+        const long filled = WaitFor(SYS_getdents64, folder, Arg(buffer.get()), BufferSize);
+        if (filled <= 0) return;
+        for (long at = 0; at < filled;) {
+            const auto& entry = *reinterpret_cast<const dirent64*>(buffer.get() + at);
+            at += entry.d_reclen;
+            if (!visit(entry)) return;
+        }
+    }
 }
 
 } // namespace platform

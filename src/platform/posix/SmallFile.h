@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <dirent.h>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -20,5 +22,10 @@ inline constexpr std::size_t MountTableLimit = std::size_t{4} << 20;
 // file is read to its end, not to the size it reports.
 std::optional<std::string> ReadSmallFile(const std::string& path,
                                          std::size_t limit = SmallFileLimit);
+
+// Thread: the main thread (it waits through the main thread's Waiting).
+// Calls visit for each entry of the open folder ("." and ".." too) until it returns false or the
+// folder's entries end.
+void ForEachEntry(int folder, const std::function<bool(const dirent64&)>& visit);
 
 } // namespace platform

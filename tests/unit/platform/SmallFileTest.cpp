@@ -8,12 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <set>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 
 namespace {
 
@@ -62,14 +65,22 @@ TEST(ReadSmallFile, ReadsARegularFileToItsEndOrTheLimitAndRefusesAnythingElse) {
 }
 
 // A machine whose files are a test tree's: every absolute path a call names is taken below the
-// tree's root. Records which calls came through it.
+// tree's root, and the names of made-up block devices are found to be those devices. Records
+// which calls came through it.
 class MadeUpMachine final : public platform::Waiting {
 public:
     long Make(const platform::SystemCall& call) override {
         Calls.insert(call.Number);
-        if (call.Number != SYS_openat && call.Number != SYS_newfstatat)
-            return Default().Make(call);
+        if (call.Number != SYS_openat && call.Number != SYS_newfstatat) return Default().Make(call);
         const std::string name = reinterpret_cast<const char*>(call.Arguments[1]);
+        if (const auto device = Devices.find(name);
+            call.Number == SYS_newfstatat && device != Devices.end()) {
+            auto& st = *reinterpret_cast<struct stat*>(call.Arguments[2]);
+            st = {};
+            st.st_mode = S_IFBLK | 0660;
+            st.st_rdev = device->second;
+            return 0;
+        }
         platform::SystemCall made = call;
         const std::string path = name.starts_with('/') ? Tree.Root() + name : name;
         made.Arguments[1] = platform::Arg(path.c_str());
@@ -77,11 +88,47 @@ public:
     }
 
     testsupport::TempTree Tree;
+    std::map<std::string, dev_t> Devices; // by path, or by name in the folder looked in
     std::set<long> Calls;
 
 private:
     platform::Service<platform::Waiting>::Replace inPlace_{*this};
 };
+
+TEST(MachineReads, TheVolumesMountTableLabelsAndRemovableFlagsComeThroughTheWaiting) {
+    MadeUpMachine machine;
+    machine.Tree.File("proc/self/mountinfo",
+                      testsupport::MountLine("/", "ext4", "/dev/sda2") +
+                          testsupport::MountLine("/media/stick", "vfat", "/dev/sdb1"));
+    machine.Tree.Dir("media/stick");
+    machine.Tree.File("dev/disk/by-label/system");
+    machine.Tree.File("dev/disk/by-label/MY\\x20STICK");
+    // A partition has no flag of its own; its disk, the folder above the partition's, has.
+    machine.Tree.File("sys/block/sda/removable", "0\n");
+    machine.Tree.File("sys/block/sdb/removable", "1\n");
+    machine.Tree.Dir("sys/dev/block");
+    for (const char* partition : {"sda/sda2", "sdb/sdb1"})
+        machine.Tree.Dir(std::string("sys/block/") + partition);
+    std::filesystem::create_directory_symlink("../../block/sda/sda2",
+                                              machine.Tree.Path("sys/dev/block/8:2"));
+    std::filesystem::create_directory_symlink("../../block/sdb/sdb1",
+                                              machine.Tree.Path("sys/dev/block/8:17"));
+    machine.Devices = {{"/dev/sda2", makedev(8, 2)},
+                       {"/dev/sdb1", makedev(8, 17)},
+                       {"system", makedev(8, 2)},
+                       {"MY\\x20STICK", makedev(8, 17)}};
+
+    const auto volumes = platform::ListVolumes();
+    ASSERT_EQ(volumes.size(), 2u);
+    EXPECT_EQ(volumes[0].Root, "/");
+    EXPECT_EQ(volumes[0].Kind, platform::VolumeKind::Fixed);
+    EXPECT_EQ(volumes[0].Label, "system");
+    EXPECT_EQ(volumes[1].Root, "/media/stick");
+    EXPECT_EQ(volumes[1].Kind, platform::VolumeKind::Removable);
+    EXPECT_EQ(volumes[1].Label, "MY STICK");
+    EXPECT_EQ(machine.Calls, (std::set<long>{SYS_openat, SYS_fstat, SYS_read, SYS_close,
+                                             SYS_getdents64, SYS_newfstatat}));
+}
 
 TEST(MachineReads, TheMemoryCheckReadsTheSystemAndItsGroupsThroughTheWaiting) {
     MadeUpMachine machine;
