@@ -1,17 +1,16 @@
 #include "ImageMemory.h"
 
 #include "MountTable.h"
+#include "SmallFile.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
-#include <fcntl.h>
 #include <optional>
 #include <string_view>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -23,29 +22,6 @@ constexpr std::size_t HugePage = std::size_t{2} << 20;
 // Images from malloc are the fuzzer's and the tests': many and small. Asking the system about
 // memory costs more than loading such an image, so only larger ones are checked.
 constexpr std::size_t CheckedFrom = std::size_t{64} << 20;
-
-// The content of one of the system's small files, at most limit bytes; nothing when it is
-// missing, cannot be read, or is not a regular file (a FIFO there would block).
-std::optional<std::string> ReadSmallFile(const std::string& path,
-                                         std::size_t limit = std::size_t{64} << 10) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
-    std::optional<std::string> text;
-    struct stat status {};
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
-        text.emplace();
-        char buffer[4096];
-        while (text->size() < limit) {
-            const ::ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, limit - text->size()));
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) text.reset();
-            if (n <= 0) break;
-            text->append(buffer, static_cast<std::size_t>(n));
-        }
-    }
-    ::close(fd);
-    return text;
-}
 
 // A whole decimal number, as the kernel writes byte counts (blanks and a newline around it).
 std::optional<std::uint64_t> Number(std::string_view text) {
@@ -173,7 +149,7 @@ std::size_t HierarchyHeadroom(const std::string& root, const std::vector<Mount>&
 std::size_t GroupsHeadroom(const std::string& root, std::size_t least) {
     const auto groups = ReadSmallFile(root + "/proc/self/cgroup");
     if (!groups) return least;
-    const auto mountinfo = ReadSmallFile(root + "/proc/self/mountinfo", std::size_t{4} << 20);
+    const auto mountinfo = ReadSmallFile(root + "/proc/self/mountinfo", MountTableLimit);
     if (!mountinfo) return least;
     const std::vector<Mount> mounts = ParseMountInfo(*mountinfo);
     // "id:controllers:path": v2's line is "0::path", v1's memory line names "memory".

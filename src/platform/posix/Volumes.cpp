@@ -1,13 +1,12 @@
 #include "Volumes.h"
 #include "VolumeInfo.h"
 
+#include "LongPath.h"
 #include "Service.h"
+#include "SmallFile.h"
 #include "Waiting.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -27,29 +26,28 @@ bool CountsAsVolume(const Mount& m, VolumeInfo& info) {
 
 class PosixVolumeInfo final : public VolumeInfo {
 public:
+    // Every look-up below goes through WaitFor: /proc, /dev or /sys may be a file system that
+    // does not answer.
     std::string MountTable() override {
-        std::ifstream in("/proc/self/mountinfo");
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        return ReadSmallFile("/proc/self/mountinfo", MountTableLimit).value_or(std::string());
     }
 
     std::string Label(const Mount& mount) override {
         const auto device = DeviceNumber(mount);
         if (!device) return {};
-        const std::string dirPath = "/dev/disk/by-label";
-        DIR* dir = ::opendir(dirPath.c_str());
-        if (!dir) return {};
-        std::string label;
-        while (const dirent* entry = ::readdir(dir)) {
-            struct stat st;
-            const std::string link = dirPath + "/" + entry->d_name;
-            if (entry->d_name[0] != '.' && ::stat(link.c_str(), &st) == 0 && S_ISBLK(st.st_mode) &&
-                st.st_rdev == *device) {
-                label = UnescapeLabel(entry->d_name);
-                break;
-            }
-        }
-        ::closedir(dir);
-        return label;
+        const int folder = OpenPath("/dev/disk/by-label", O_RDONLY | O_DIRECTORY);
+        if (folder < 0) return {};
+        std::optional<std::string> label;
+        ForEachEntry(folder, [&](const dirent64& entry) {
+            struct stat st {};
+            if (entry.d_name[0] != '.' &&
+                WaitFor(SYS_newfstatat, folder, Arg(entry.d_name), Arg(&st), 0) == 0 &&
+                S_ISBLK(st.st_mode) && st.st_rdev == *device)
+                label = UnescapeLabel(entry.d_name);
+            return !label;
+        });
+        WaitFor(SYS_close, folder);
+        return label.value_or(std::string());
     }
 
     bool RemovableDevice(const Mount& mount) override {
@@ -59,9 +57,8 @@ public:
                                     std::to_string(minor(*device));
         // A partition has no flag of its own; its disk, one level up, has.
         for (const char* flag : {"/removable", "/../removable"}) {
-            std::ifstream in(sysPath + flag);
-            char value = 0;
-            if (in.get(value)) return value == '1';
+            const auto value = ReadSmallFile(sysPath + flag, 1);
+            if (value && !value->empty()) return *value == "1";
         }
         return false;
     }
@@ -76,8 +73,9 @@ public:
 private:
     // The block device of a mount: its source's node, else the table's major:minor.
     static std::optional<dev_t> DeviceNumber(const Mount& mount) {
-        struct stat st;
-        if (mount.Source.starts_with("/dev/") && ::stat(mount.Source.c_str(), &st) == 0 &&
+        struct stat st {};
+        if (mount.Source.starts_with("/dev/") &&
+            WaitFor(SYS_newfstatat, AT_FDCWD, Arg(mount.Source.c_str()), Arg(&st), 0) == 0 &&
             S_ISBLK(st.st_mode))
             return st.st_rdev;
         unsigned majorNumber = 0, minorNumber = 0;

@@ -66,7 +66,9 @@ TEST(WaitingForTheDisk, EverySystemCallWaitsAndAWindowDrawnMeanwhileSeesWholeRea
             EXPECT_TRUE(seen.file < static_cast<int>(seen.files.size()));
         }
     };
-    const std::set<long> reading = {SYS_chdir, SYS_openat, SYS_getdents64, SYS_close};
+    // The mount table is read too, for the volume that holds the folder and how it compares names.
+    const std::set<long> reading = {SYS_chdir,      SYS_openat, SYS_fstat,
+                                    SYS_getdents64, SYS_read,   SYS_close};
     command([&] { program.Open("sub"); }, reading);
     EXPECT_EQ(Entries(*Form1->FileListBox1), (std::vector<std::string>{"c.wav", "d.wav"}));
     command([&] { program.Open("deeper"); }, reading);
