@@ -1,4 +1,5 @@
 // The player's entry: the application object, its main window, the event loop.
+#include "Environment.h"
 #include "Process.h"
 #include "QtHost.h"
 #include "Unit1.h"
@@ -9,6 +10,7 @@
 #include <string>
 
 int main(int argc, char* argv[]) {
+    platform::PrepareEnvironment();
     const char* argv0 = argc > 0 ? argv[0] : nullptr;
     const std::string exeName = platform::ExecutablePath(argv0);
     std::unique_ptr<qtui::QtHost> window;

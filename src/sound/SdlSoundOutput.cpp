@@ -19,9 +19,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The program's icon in the desktop's icon theme, for the sound server's mixer.
-constexpr const char* IconName = "project1";
-
 // Every SDL audio call but the close of a device no longer in use is made under this lock, and so
 // is every change of the service's state. SDL's audio core is one per process, and so is the lock.
 std::mutex& SdlLock() {
@@ -157,9 +154,6 @@ bool SdlSoundOutput::State::Initialise() {
     if (initialised) return true;
     // SDL would otherwise take SIGINT and SIGTERM away from the program.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // The sound server's mixer shows the program's icon: libpulse reads it from the environment
-    // when SDL connects. One the user set stays.
-    setenv("PULSE_PROP_application.icon_name", IconName, 0);
     initialised = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     return initialised;
 }

@@ -1,8 +1,10 @@
 #include "SoundOutput.h"
+#include "Environment.h"
 
 #include "Process.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <string>
 
@@ -48,6 +50,12 @@ SoundOutput& Load() {
 }
 
 } // namespace
+
+void PrepareEnvironment() {
+    // The sound server's mixer shows the program's icon: libpulse reads it from the environment
+    // when the sound library connects. One the user set stays.
+    ::setenv("PULSE_PROP_application.icon_name", "project1", 0);
+}
 
 SoundOutput& SoundOutput::Default() {
     // Loaded on first use, so the audio libraries cost the start-up nothing.

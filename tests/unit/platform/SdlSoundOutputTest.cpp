@@ -283,7 +283,6 @@ TEST_F(DiskOutput, AnotherFileOpensTheDeviceUnderItsNameAndTheProgramsTitle) {
     EXPECT_STREQ(SDL_GetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME), "Project1");
     EXPECT_STREQ(SDL_GetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME),
                  "caf\xEF\xBF\xBD \xF0\x9F\x8E\xB5.wav");
-    EXPECT_STREQ(getenv("PULSE_PROP_application.icon_name"), "project1");
     EXPECT_TRUE(Eventually([&] { return !out->Playing(); }));
     // The device was opened anew for the new name: it holds the new sound alone.
     EXPECT_EQ(Sound(Written()), Sound(Pcm(other)));
