@@ -5,9 +5,7 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <fcntl.h>
-#include <memory>
 #include <string_view>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -28,9 +26,17 @@ public:
         return changed;
     }
 
+    // The kernel tells a path of up to PATH_MAX bytes; a longer one is walked up to the root. Each
+    // step through WaitFor, never the C library's getcwd, whose own walk would wait unseen.
     std::string Get() override {
-        const std::unique_ptr<char, decltype(&std::free)> path(::getcwd(nullptr, 0), &std::free);
-        if (path) return path.get();
+        std::string path(PATH_MAX, '\0');
+        const long length = WaitFor(SYS_getcwd, Arg(path.data()), path.size());
+        if (length > 0) {
+            path.resize(static_cast<std::size_t>(length) - 1); // the length counts the NUL
+            // "(unreachable)...": outside the process's root.
+            return path.starts_with('/') ? path : std::string();
+        }
+        if (errno == ENAMETOOLONG) return DirectoryPath(AT_FDCWD);
         return errno == ENOENT ? RemovedDirectory() : std::string();
     }
 
@@ -39,7 +45,8 @@ private:
     static std::string RemovedDirectory() {
         constexpr std::string_view Removed = " (deleted)";
         std::string link(PATH_MAX, '\0');
-        const ssize_t n = ::readlink("/proc/self/cwd", link.data(), link.size());
+        const long n =
+            WaitFor(SYS_readlinkat, AT_FDCWD, Arg("/proc/self/cwd"), Arg(link.data()), link.size());
         if (n <= 0 || static_cast<std::size_t>(n) >= link.size()) return {};
         link.resize(static_cast<std::size_t>(n));
         if (link.front() != '/' || !link.ends_with(Removed)) return {};

@@ -1,4 +1,5 @@
 #include "CurrentDirectory.h"
+#include "DeepFolder.h"
 #include "FakeVolumes.h"
 #include "HeadlessForm.h"
 #include "TempTree.h"
@@ -375,56 +376,9 @@ TEST_F(FolderBrowser, StartedOnNoVolumeTheSelectorShowsNoDriveAndTheHandlerRunsO
     EXPECT_EQ(changes, 2);
 }
 
-// A chain of directories below top whose path is longer than the system takes at once (20 names
-// of 244 characters: 4,900 and more), made and removed one level at a time.
-class DeepFolder {
-public:
-    explicit DeepFolder(const std::string& top) : top_(top), path_(top) {
-        EXPECT_EQ(::chdir(top.c_str()), 0);
-        for (int i = 0; i < Levels; ++i) {
-            EXPECT_EQ(::mkdir(Name(i).c_str(), 0755), 0);
-            EXPECT_EQ(::chdir(Name(i).c_str()), 0);
-            path_ += "/" + Name(i);
-        }
-    }
-    // Empties the deepest folder, then removes the chain from the bottom up.
-    ~DeepFolder() {
-        if (::chdir(top_.c_str()) != 0) return;
-        for (int i = 0; i < Levels; ++i)
-            if (::chdir(Name(i).c_str()) != 0) return;
-        for (const std::string& name : made_)
-            ::unlinkat(AT_FDCWD, name.c_str(), 0);
-        for (auto it = dirs_.rbegin(); it != dirs_.rend(); ++it)
-            ::unlinkat(AT_FDCWD, it->c_str(), AT_REMOVEDIR);
-        for (int i = Levels - 1; i >= 0; --i)
-            if (::chdir("..") != 0 || ::rmdir(Name(i).c_str()) != 0) return;
-    }
-    DeepFolder(const DeepFolder&) = delete;
-    DeepFolder& operator=(const DeepFolder&) = delete;
-
-    const std::string& Path() const { return path_; }
-    // A file or directory in the deepest folder, made through the current directory.
-    void File(const std::string& name, const std::vector<std::uint8_t>& content) {
-        std::ofstream(name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(content.data()),
-                   static_cast<std::streamsize>(content.size()));
-        made_.insert(made_.begin(), name);
-    }
-    void Dir(const std::string& name) {
-        EXPECT_EQ(::mkdir(name.c_str(), 0755), 0);
-        dirs_.push_back(name);
-    }
-    static std::string Name(int level) { return std::string(243, 'a' + level % 26) + "d"; }
-    static constexpr int Levels = 20;
-
-private:
-    std::string top_, path_;
-    std::vector<std::string> made_, dirs_;
-};
-
 TEST_F(FolderBrowser, AFolderDeeperThanTheSystemsPathLimitIsReadAndItsFilesPlay) {
     const auto wave = testsupport::MakeWave({}, {1, 2, 3, 4});
-    DeepFolder deep(tree.Root());
+    testsupport::DeepFolder deep(tree.Root());
     ASSERT_GT(deep.Path().size(), 4900u);
     deep.File("b.wav", wave);
     deep.File("A.wav", wave);
@@ -461,7 +415,7 @@ TEST_F(FolderBrowser, AFolderDeeperThanTheSystemsPathLimitIsReadAndItsFilesPlay)
               (std::vector<std::string>{"play", "stop", "play", "stop", "play"}));
 
     // And up again to a folder on the path.
-    Open(DeepFolder::Name(DeepFolder::Levels - 1));
+    Open(deep.Name(deep.Levels() - 1));
     EXPECT_EQ(Dirs().Directory(), deep.Path());
     EXPECT_EQ(Entries(Files()), (std::vector<std::string>{"A.wav", "b.wav"}));
 }

@@ -1,11 +1,13 @@
 // The program's system calls that may wait on a file system all go through the waiting that
 // keeps a window alive while the disk is slow, and a window drawn during any such wait finds each
 // list as it stood before a reading or after it, never half-way.
+#include "DeepFolder.h"
 #include "HeadlessForm.h"
 #include "TempTree.h"
 #include "Waiting.h"
 #include "WaveWriter.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <set>
 #include <sys/syscall.h>
@@ -67,7 +69,7 @@ TEST(WaitingForTheDisk, EverySystemCallWaitsAndAWindowDrawnMeanwhileSeesWholeRea
         }
     };
     // The mount table is read too, for the volume that holds the folder and how it compares names.
-    const std::set<long> reading = {SYS_chdir,      SYS_openat, SYS_fstat,
+    const std::set<long> reading = {SYS_chdir,      SYS_getcwd, SYS_openat, SYS_fstat,
                                     SYS_getdents64, SYS_read,   SYS_close};
     command([&] { program.Open("sub"); }, reading);
     EXPECT_EQ(Entries(*Form1->FileListBox1), (std::vector<std::string>{"c.wav", "d.wav"}));
@@ -106,6 +108,41 @@ TEST(WaitingForTheDisk, CreatingTheFormAsksTheFileSystemNothing) {
     EXPECT_FALSE(wait.calls.empty());
     EXPECT_EQ(Form1->DirectoryListBox1->Directory(), tree.Root());
     Form1 = nullptr;
+}
+
+// Started in a folder deeper than the kernel tells a path of, the program walks the path up to the
+// root through the waiting too; the folder's subfolder and wave file are listed, and the file
+// plays from the playlist by its whole path.
+TEST(WaitingForTheDisk, StartedInAFolderPastThePathLimitItIsListedAndPlaysEveryCallWaiting) {
+    WatchingWait wait;
+    const platform::Service<platform::Waiting>::Replace waiting(wait);
+    testsupport::TempTree tree;
+    testsupport::DeepFolder deep(tree.Root());
+    deep.File("a.wav", testsupport::MakeWave({}, {1, 2, 3, 4}));
+    deep.Dir("sub");
+    testsupport::HeadlessForm program;
+    ASSERT_NO_FATAL_FAILURE(program.Start("."));
+
+    EXPECT_EQ(Form1->DirectoryListBox1->Directory(), deep.Path());
+    std::vector<std::string> expected = {"/"};
+    for (const auto& name : std::filesystem::path(deep.Path()).relative_path())
+        expected.push_back(name.string());
+    expected.push_back("sub");
+    EXPECT_EQ(Entries(*Form1->DirectoryListBox1), expected);
+    EXPECT_EQ(Entries(*Form1->FileListBox1), (std::vector<std::string>{"a.wav"}));
+    wait.calls.erase(SYS_newfstatat); // the walk's look-ups, and perhaps a mount point's
+    // The mount table's reading too.
+    EXPECT_EQ(wait.calls, (std::set<long>{SYS_getcwd, SYS_openat, SYS_fstat, SYS_lseek, SYS_read,
+                                          SYS_getdents64, SYS_close, SYS_fchdir}));
+
+    program.Click(Form1->Button5);
+    EXPECT_EQ(Entries(*Form1->ListBox1), (std::vector<std::string>{deep.Path() + "/a.wav"}));
+    wait.calls.clear();
+    program.Select(*Form1->ListBox1, 0);
+    program.Click(Form1->Button4);
+    EXPECT_TRUE(program.host.boxes.empty()) << program.host.boxes.front();
+    EXPECT_EQ(program.sound.calls, (std::vector<std::string>{"play"}));
+    EXPECT_EQ(wait.calls, (std::set<long>{SYS_openat, SYS_fstat, SYS_read, SYS_close}));
 }
 
 } // namespace
