@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The real player on a file system that answers like a slow or a lost network share (slowfs.py,
 # through FUSE): while a file takes seconds to read, or never comes, or a folder's listing never
-# comes (also the start folder's), the window stays drawn, shows the busy cursor, answers on the accessibility bus, holds
-# what the user types until the command has ended, and closes at once on request with status 0.
+# comes (also the start folder's), or a folder's many links each take a moment to look up, the
+# window stays drawn, shows the busy cursor, answers on the accessibility bus, holds what the user
+# types until the command has ended, and closes at once on request with status 0.
 # usage: hungfs_test.sh PROJECT1 MAKEWAVES XCLIENT
 set -euo pipefail
 player=$(realpath "$1") xclient=$(realpath "$3")
@@ -126,9 +127,21 @@ started
 click --double DirectoryListBox1 hung
 shows "the folder hung listed" asked asked "readdir /hung"
 redrawn listing
-subfolders() { a11y entries DirectoryListBox1 | tail -n 3; }
-shows "directory list while hung is listed" "$(lines share fine hung)" subfolders
+subfolders() { a11y entries DirectoryListBox1 | tail -n 4; }
+shows "directory list while hung is listed" "$(lines share fine hung links)" subfolders
 closes "closed while a folder is listed"
+
+# A folder of many links on a share with a long round trip: each look-up ends soon, but together
+# they take long; the window is served while they go on, not once they have ended.
+started
+click --double DirectoryListBox1 links
+shows "the links looked up" asked asked "readlink /links/"
+redrawn links
+shows "directory list while the links are looked up" "$(lines share fine hung links)" subfolders
+! asked "readlink /links/link1999.wav" >/dev/null || fail "the window was served only after the look-ups"
+touch "$gate-links"
+shows "the links listed" 2000 a11y count FileListBox1
+closes "closed after the links"
 
 # Started in that folder: the window is there while its listing hangs, and closes.
 start_player "$share/hung" SDL_AUDIODRIVER=dummy
