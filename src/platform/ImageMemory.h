@@ -24,7 +24,8 @@ inline constexpr bool ImagesFromMalloc = true;
 inline constexpr bool ImagesFromMalloc = false;
 #endif
 
-// Thread: any; these functions keep no state of their own.
+// Thread: the main thread (they read the system through its waiting); they keep no state of
+// their own.
 // size bytes of writable memory, or nullptr when the system cannot give that much.
 void* AllocateImage(std::size_t size);
 // Gives back what AllocateImage(size) returned.

@@ -1,12 +1,12 @@
 #include "DirectorySearch.h"
 
 #include "LongPath.h"
+#include "SmallFile.h"
 #include "Waiting.h"
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
-#include <memory>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 
@@ -35,19 +35,14 @@ public:
         std::vector<std::string> names;
         const int fd = OpenPath(directory, O_RDONLY | O_DIRECTORY);
         if (fd < 0) return names;
-        constexpr std::size_t BufferSize = 64 * 1024;
-        const std::unique_ptr<char[]> buffer(new char[BufferSize]);
-        for (;;) {
-            const long filled = WaitFor(SYS_getdents64, fd, Arg(buffer.get()), BufferSize);
-            if (filled <= 0) break;
-            for (long at = 0; at < filled;) {
-                const auto& entry = *reinterpret_cast<const dirent64*>(buffer.get() + at);
-                at += entry.d_reclen;
-                if (entry.d_name[0] == '.') continue; // hidden, "." and ".."
-                if (::fnmatch(pattern.c_str(), entry.d_name, FNM_CASEFOLD) != 0) continue;
-                if (IsKind(fd, entry, kind)) names.emplace_back(entry.d_name);
-            }
-        }
+        ForEachEntry(fd, [&](const dirent64& entry) {
+            // Hidden entries, "." and ".." are left out.
+            if (entry.d_name[0] != '.' &&
+                ::fnmatch(pattern.c_str(), entry.d_name, FNM_CASEFOLD) == 0 &&
+                IsKind(fd, entry, kind))
+                names.emplace_back(entry.d_name);
+            return true;
+        });
         WaitFor(SYS_close, fd);
         return names;
     }
