@@ -47,16 +47,6 @@ std::vector<std::string_view> Fields(std::string_view line) {
     return fields;
 }
 
-bool HasOption(std::string_view options, std::string_view option) {
-    std::size_t start = 0;
-    while (start <= options.size()) {
-        const std::size_t end = std::min(options.find(',', start), options.size());
-        if (options.substr(start, end - start) == option) return true;
-        start = end + 1;
-    }
-    return false;
-}
-
 bool IsOneOf(std::string_view value, std::initializer_list<std::string_view> set) {
     return std::find(set.begin(), set.end(), value) != set.end();
 }
@@ -79,6 +69,16 @@ bool IsUnderMediaDirectory(std::string_view mountPoint) {
 }
 
 } // namespace
+
+bool HasOption(std::string_view options, std::string_view option) {
+    std::size_t start = 0;
+    while (start <= options.size()) {
+        const std::size_t end = std::min(options.find(',', start), options.size());
+        if (options.substr(start, end - start) == option) return true;
+        start = end + 1;
+    }
+    return false;
+}
 
 bool IsNetworkFs(std::string_view type) {
     return IsOneOf(type, {"nfs", "nfs4", "cifs", "smb3", "smbfs", "sshfs", "fuse.sshfs"});

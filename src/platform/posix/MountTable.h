@@ -44,4 +44,7 @@ bool MayBeVolume(const Mount& mount);
 
 bool IsNetworkFs(std::string_view type);
 
+// Whether a comma-separated list of options holds option, whole.
+bool HasOption(std::string_view options, std::string_view option);
+
 } // namespace platform

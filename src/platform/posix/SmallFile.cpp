@@ -39,6 +39,10 @@ std::optional<std::string> ReadSmallFile(const std::string& path, std::size_t li
     return text;
 }
 
+std::optional<std::string> ReadMountTable(const std::string& root) {
+    return ReadSmallFile(root + "/proc/self/mountinfo", MountTableLimit);
+}
+
 void ForEachEntry(int folder, const std::function<bool(const dirent64&)>& visit) {
     constexpr std::size_t BufferSize = 64 * 1024;
     const std::unique_ptr<char[]> buffer(new char[BufferSize]);

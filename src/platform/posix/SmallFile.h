@@ -24,6 +24,10 @@ std::optional<std::string> ReadSmallFile(const std::string& path,
                                          std::size_t limit = SmallFileLimit);
 
 // Thread: the main thread (it waits through the main thread's Waiting).
+// The process's mount table (/proc/self/mountinfo below root: "" but in tests).
+std::optional<std::string> ReadMountTable(const std::string& root = "");
+
+// Thread: the main thread (it waits through the main thread's Waiting).
 // Calls visit for each entry of the open folder ("." and ".." too) until it returns false or the
 // folder's entries end.
 void ForEachEntry(int folder, const std::function<bool(const dirent64&)>& visit);

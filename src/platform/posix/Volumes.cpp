@@ -28,9 +28,7 @@ class PosixVolumeInfo final : public VolumeInfo {
 public:
     // Every look-up below goes through WaitFor: /proc, /dev or /sys may be a file system that
     // does not answer.
-    std::string MountTable() override {
-        return ReadSmallFile("/proc/self/mountinfo", MountTableLimit).value_or(std::string());
-    }
+    std::string MountTable() override { return ReadMountTable().value_or(std::string()); }
 
     std::string Label(const Mount& mount) override {
         const auto device = DeviceNumber(mount);

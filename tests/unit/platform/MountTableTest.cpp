@@ -100,4 +100,25 @@ TEST(MountTable, OfSeveralMountsOnOnePointTheLastIsSeenAndTheSeenAreSortedByPoin
     EXPECT_EQ(visible[2].Source, "/dev/sdc1");
 }
 
+// An option counts only whole: one of a list's items, not a part of one.
+TEST(MountTable, AnOptionIsAWholeItemOfTheList) {
+    struct Row {
+        const char* options;
+        const char* option;
+        bool has;
+    };
+    const Row rows[] = {
+        {"rw,nocase", "nocase", true},
+        {"nocase,rw", "nocase", true},
+        {"rw,nocasefold", "nocase", false},
+        {"rw", "r", false},
+        {"", "memory", false},
+        {"rw,,x", "", true},
+        {"rw,x", "", false},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(platform::HasOption(row.options, row.option), row.has)
+            << '"' << row.options << "\" " << row.option;
+}
+
 } // namespace
