@@ -11,7 +11,7 @@
 
 namespace {
 
-using platform::win32::PlayableImage;
+using sound::PlayableImage;
 using testsupport::FmtBytes;
 using testsupport::MakeRiff;
 using testsupport::Patch32;

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace platform::win32 {
+namespace sound {
 
 // Thread: one at a time per object.
 class PlayableImage {
@@ -34,4 +34,4 @@ private:
     std::size_t size_ = 0;
 };
 
-} // namespace platform::win32
+} // namespace sound

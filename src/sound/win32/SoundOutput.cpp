@@ -21,7 +21,7 @@ public:
 
     bool Play(const std::uint8_t* image, std::int64_t size, const SoundLabels&) override {
         if (OutputDeviceCount() == 0) return false;
-        auto copy = win32::PlayableImage::Of(image, size);
+        auto copy = sound::PlayableImage::Of(image, size);
         if (copy.Empty()) {
             // What the service does with an image it cannot play: cut off the sound, stay silent.
             Stop();
@@ -41,7 +41,7 @@ public:
     }
 
 private:
-    win32::PlayableImage playing_; // what the service may be reading
+    sound::PlayableImage playing_; // what the service may be reading
 };
 
 } // namespace
