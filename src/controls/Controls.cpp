@@ -1,5 +1,7 @@
 #include "Controls.h"
 
+#include "TextCase.h"
+
 void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     bounds_ = {ALeft, ATop, AWidth, AHeight};
     Notify(&TControlView::BoundsChanged);
@@ -9,6 +11,10 @@ void TControl::SetCaption(const std::string& text) {
     text_ = text;
     TextReplaced();
     Notify(&TControlView::TextChanged);
+}
+
+std::string TControl::ShownText() const {
+    return ShownName(text_);
 }
 
 void TButton::Click() {
@@ -33,8 +39,14 @@ void TEdit::UserSelect(bool all) {
     allSelected_ = all;
 }
 
+std::string TCustomListControl::ShownItem(int index) const {
+    return ShownName(items_[index]);
+}
+
 void TCustomListControl::UserSelect(int index) {
     if (index >= 0 && index < items_.Count()) DoUserSelect(index);
+    // The window shows the user's choice; the list may have kept another entry.
+    if (ItemIndex() != index) Notify(&TControlView::SelectionChanged);
 }
 
 void TCustomListControl::UserDoubleClick(int index) {

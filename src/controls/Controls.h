@@ -25,9 +25,20 @@ public:
     virtual void SelectionChanged() {}
 };
 
+// What a drawing layer draws a control as: the one table both windows are made from.
+enum class TControlKind {
+    Button,       // a push button with a caption
+    CheckBox,     // a check box with a caption
+    Edit,         // a single-line edit box
+    ListBox,      // a list of entries, one selected
+    DropDownList, // entries in a drop-down list, one selected
+};
+
 class TControl : public TComponent {
 public:
     using TComponent::TComponent;
+
+    virtual TControlKind Kind() const = 0;
 
     const TRect& BoundsRect() const { return bounds_; }
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
@@ -38,6 +49,8 @@ public:
     void SetCaption(const std::string& text);
     const std::string& Text() const { return text_; }
     void SetText(const std::string& text) { SetCaption(text); }
+    // The text as a window shows it: on one line, every byte of it visible (ShownName).
+    std::string ShownText() const;
 
     int TabOrder = -1;
     bool TabStop = true;
@@ -65,6 +78,7 @@ private:
 class TButton : public TControl {
 public:
     using TControl::TControl;
+    TControlKind Kind() const override { return TControlKind::Button; }
     TNotifyEvent OnClick;
     // A click by the mouse, Space or Enter.
     virtual void Click();
@@ -73,6 +87,7 @@ public:
 class TCheckBox : public TControl {
 public:
     using TControl::TControl;
+    TControlKind Kind() const override { return TControlKind::CheckBox; }
     bool Checked() const { return checked_; }
     void SetChecked(bool checked);
 
@@ -84,6 +99,7 @@ private:
 class TEdit : public TControl {
 public:
     using TControl::TControl;
+    TControlKind Kind() const override { return TControlKind::Edit; }
     // Whether all of the text is selected: set by SelectAll, cleared by a new text, by typing
     // and by the user's own selection of less than all of it (a click into the box). Until the
     // user works in the box the program's selection stays, whatever the window system does with
@@ -112,10 +128,14 @@ public:
     const TListStrings& Items() const { return items_; }
     int ItemIndex() const { return itemIndex_; }
     void SetItemIndex(int index);
+    // An entry as a window shows it (ShownName).
+    std::string ShownItem(int index) const;
 
     // The user moved the selection (click, arrow keys, choosing in a drop-down list). A list of
     // single selection keeps its entry: a choice of none (-1: Control+click or Control+Space on
-    // the selected entry) or of a row it does not have is no choice and changes nothing.
+    // the selected entry) or of a row it does not have is no choice and changes nothing. Where
+    // the list keeps another entry than the one the user chose, its view is told to show the
+    // selection again.
     void UserSelect(int index);
     // The user opened the selected entry (Enter).
     virtual void UserOpen() {}
@@ -140,6 +160,7 @@ private:
 class TCustomListBox : public TCustomListControl {
 public:
     using TCustomListControl::TCustomListControl;
+    TControlKind Kind() const override { return TControlKind::ListBox; }
     int ItemHeight = 13;
 };
 

@@ -88,6 +88,7 @@ public:
     // Takes the volume of the process's current directory as its drive (none when no volume
     // holds it), asked for with its window.
     explicit TDriveComboBox(TComponent* AOwner);
+    TControlKind Kind() const override { return TControlKind::DropDownList; }
 
     TDirectoryListBox* DirList = nullptr;
 

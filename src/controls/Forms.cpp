@@ -37,6 +37,22 @@ std::vector<TControl*> TForm::TabOrderList() const {
     return list;
 }
 
+TControl* TForm::NextInTabOrder(const TControl* from, bool forward) const {
+    const auto list = TabOrderList();
+    if (list.empty()) return nullptr;
+    const auto at = std::find(list.begin(), list.end(), from);
+    if (at == list.end()) return forward ? list.front() : list.back();
+    const auto index = static_cast<std::size_t>(at - list.begin());
+    return list[(index + (forward ? 1 : list.size() - 1)) % list.size()];
+}
+
+TControl* TForm::FirstActivation() {
+    if (activated_) return nullptr;
+    activated_ = true;
+    const auto list = TabOrderList();
+    return list.empty() ? nullptr : list.front();
+}
+
 int TForm::ContentWidth() const {
     int right = 0;
     for (auto* c : Controls())
@@ -202,7 +218,8 @@ void TApplication::Guard(const std::function<void()>& handler) noexcept {
 }
 
 void TApplication::ShowException(const std::string& message) {
-    host_.ShowErrorBox(title_, ErrorReportText(message));
+    // Messages hold file names, shown as every other name is.
+    host_.ShowErrorBox(ShownName(title_), ShownName(ErrorReportText(message)));
 }
 
 std::string TitleFromExeName(const std::string& exeName) {

@@ -66,6 +66,13 @@ public:
     std::vector<TControl*> Controls() const;
     // The controls that take part in the tab order, sorted by it.
     std::vector<TControl*> TabOrderList() const;
+    // Where Tab (forward) or Shift+Tab moves the focus from the control that has it, round the
+    // tab order; from none (or a control outside it), the first or the last. Null when no
+    // control takes part.
+    TControl* NextInTabOrder(const TControl* from, bool forward) const;
+    // The control that takes the focus when the form is activated for the first time: the first
+    // in tab order. Null on every later activation, which leaves the focus where it was.
+    TControl* FirstActivation();
     // Width and height that the controls reach to (the scrolled content).
     int ContentWidth() const;
     int ContentHeight() const;
@@ -79,6 +86,8 @@ private:
     // Gives a control its row of the layout. Out of line: GCC 12 folds a layout's literal texts
     // into the string assignment at every caller and then warns, falsely, of overlapping copies.
     static void Arrange(TControl& control, const TControlLayout& row);
+
+    bool activated_ = false;
 };
 
 // x * numerator / denominator, rounded to the nearest whole number (halves away from zero).
@@ -94,7 +103,8 @@ public:
     // Shows the main form, runs firstReading (the lists' first reading) with the form on the
     // screen, then runs the event loop until the form closes.
     virtual void Run(TForm& mainForm, const std::function<void()>& firstReading) = 0;
-    // A modal box with the stop icon and one OK button; returns when it is closed.
+    // A modal box with the stop icon and one OK button; returns when it is closed. Its texts are
+    // as shown (ShownName).
     virtual void ShowErrorBox(const std::string& caption, const std::string& text) = 0;
 
     // Whether there is a window to serve while a call waits; without one, a call waits where it

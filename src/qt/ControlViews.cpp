@@ -10,14 +10,14 @@ namespace qtui {
 
 ButtonView::ButtonView(TButton& button, TApplication& app, QWidget* parent)
     : View(button, app, parent), button_(button) {
-    setText(DisplayText(button.Caption()));
+    setText(Shown(button.ShownText()));
     setAutoDefault(false);
     setDefault(false);
     connect(this, &QPushButton::clicked, this, [this] { Guarded([this] { button_.Click(); }); });
 }
 
 void ButtonView::TextChanged() {
-    setText(DisplayText(button_.Caption()));
+    setText(Shown(button_.ShownText()));
 }
 
 void ButtonView::keyPressEvent(QKeyEvent* e) {
@@ -30,14 +30,14 @@ void ButtonView::keyPressEvent(QKeyEvent* e) {
 
 CheckBoxView::CheckBoxView(TCheckBox& box, TApplication& app, QWidget* parent)
     : View(box, app, parent), box_(box) {
-    setText(DisplayText(box.Caption()));
+    setText(Shown(box.ShownText()));
     setChecked(box.Checked());
     connect(this, &QCheckBox::toggled, this,
             [this](bool on) { Guarded([this, on] { box_.SetChecked(on); }); });
 }
 
 void CheckBoxView::TextChanged() {
-    setText(DisplayText(box_.Caption()));
+    setText(Shown(box_.ShownText()));
 }
 
 void CheckBoxView::StateChanged() {
@@ -47,7 +47,7 @@ void CheckBoxView::StateChanged() {
 
 EditView::EditView(TEdit& edit, TApplication& app, QWidget* parent)
     : View(edit, app, parent), edit_(edit) {
-    setText(DisplayText(edit.Text()));
+    setText(Shown(edit.ShownText()));
     connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
         Guarded([this, text] { edit_.UserEdit(text.toStdString()); });
     });
@@ -66,7 +66,7 @@ EditView::EditView(TEdit& edit, TApplication& app, QWidget* parent)
 void EditView::TextChanged() {
     // What the user typed comes back as the model's text: leave the cursor and the undo history
     // alone then.
-    const QString shown = DisplayText(edit_.Text());
+    const QString shown = Shown(edit_.ShownText());
     if (shown == text()) return;
     const QSignalBlocker blocker(this);
     setText(shown);
@@ -110,10 +110,7 @@ ListBoxView::ListBoxView(TCustomListBox& list, TApplication& app, QWidget* paren
                 if (syncing_) return;
                 const int row =
                     selected.indexes().isEmpty() ? -1 : selected.indexes().first().row();
-                Guarded([this, row] {
-                    list_.UserSelect(row);
-                    if (ShownRow() != list_.ItemIndex()) SelectionChanged();
-                });
+                Guarded([this, row] { list_.UserSelect(row); });
             });
     SelectionChanged();
 }
@@ -151,11 +148,6 @@ void ListBoxView::mouseDoubleClickEvent(QMouseEvent* e) {
 
 void ListBoxView::Open() {
     Guarded([this] { list_.UserOpen(); });
-}
-
-int ListBoxView::ShownRow() const {
-    const QModelIndexList rows = selectionModel()->selectedRows();
-    return rows.isEmpty() ? -1 : rows.first().row();
 }
 
 ComboBoxView::ComboBoxView(TCustomListControl& list, TApplication& app, QWidget* parent)

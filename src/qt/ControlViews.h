@@ -115,7 +115,6 @@ protected:
 private:
     void Open();
     // The selected row the view shows, -1 for none.
-    int ShownRow() const;
 
     TCustomListBox& list_;
     bool syncing_ = false;

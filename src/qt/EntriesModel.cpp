@@ -1,11 +1,8 @@
 #include "EntriesModel.h"
 
-#include "TextCase.h"
-
 namespace qtui {
 
-QString DisplayText(const std::string& bytes) {
-    const std::string shown = ShownName(bytes);
+QString Shown(const std::string& shown) {
     return QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size()));
 }
 
@@ -19,7 +16,7 @@ int ListEntriesModel::rowCount(const QModelIndex& parent) const {
 QVariant ListEntriesModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= list_.Items().Count()) return {};
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-        return DisplayText(list_.Items()[index.row()]);
+        return Shown(list_.ShownItem(index.row()));
     return {};
 }
 

@@ -24,7 +24,7 @@ private:
     int rows_ = 0; // the count the attached views know of
 };
 
-// How a name (bytes, maybe not valid UTF-8) is shown: what it holds, on one line.
-QString DisplayText(const std::string& bytes);
+// A text as the models say it is shown (valid UTF-8, on one line), for Qt.
+QString Shown(const std::string& shown);
 
 } // namespace qtui

@@ -105,9 +105,6 @@ FormWindow::FormWindow(TForm& form, TApplication& application)
     // Stored order: each widget created later lies above the earlier ones.
     for (TControl* control : form.Controls())
         widgets_.emplace_back(control, CreateControlWidget(*control, application, content));
-    const auto tabOrder = form.TabOrderList();
-    for (std::size_t i = 1; i < tabOrder.size(); ++i)
-        setTabOrder(WidgetOf(tabOrder[i - 1]), WidgetOf(tabOrder[i]));
 }
 
 FormWindow::~FormWindow() {
@@ -129,13 +126,21 @@ void FormWindow::ShowAtDesignedPlace() {
 }
 
 bool FormWindow::event(QEvent* e) {
-    if (e->type() == QEvent::WindowActivate && !activated_) {
-        // The first activation gives the focus to the first control in tab order.
-        activated_ = true;
-        const auto tabOrder = form_.TabOrderList();
-        if (!tabOrder.empty()) WidgetOf(tabOrder.front())->setFocus(Qt::ActiveWindowFocusReason);
-    }
+    if (e->type() == QEvent::WindowActivate)
+        if (const TControl* first = form_.FirstActivation())
+            WidgetOf(first)->setFocus(Qt::ActiveWindowFocusReason);
     return QWidget::event(e);
+}
+
+bool FormWindow::focusNextPrevChild(bool next) {
+    // Tab and Shift+Tab go round the form's tab order.
+    const TControl* focused = nullptr;
+    for (const auto& [control, widget] : widgets_)
+        if (widget == focusWidget() || widget->isAncestorOf(focusWidget())) focused = control;
+    const TControl* to = form_.NextInTabOrder(focused, next);
+    if (!to) return false;
+    WidgetOf(to)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 } // namespace qtui

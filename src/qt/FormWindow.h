@@ -26,12 +26,12 @@ public:
 
 protected:
     bool event(QEvent* e) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     TForm& form_;
     QScrollArea* scroll_;
     std::vector<std::pair<TControl*, QWidget*>> widgets_;
-    bool activated_ = false;
 };
 
 } // namespace qtui

@@ -124,7 +124,7 @@ void QtHost::HideWindows() {
 std::unique_ptr<QMessageBox> MakeErrorBox(const std::string& caption, const std::string& text,
                                           QWidget* parent) {
     auto box = std::make_unique<QMessageBox>(QMessageBox::Critical, QString::fromStdString(caption),
-                                             DisplayText(text), QMessageBox::Ok, parent);
+                                             Shown(text), QMessageBox::Ok, parent);
     // Messages hold file names, which are shown as they are, never as markup.
     box->setTextFormat(Qt::PlainText);
     box->setWindowModality(Qt::ApplicationModal);

@@ -150,6 +150,14 @@ TEST_F(MainWindowTest, FocusStartsOnPlayAndTabCyclesByTabOrder) {
         EXPECT_EQ(QApplication::focusWidget(), W(order[step])) << step;
     }
     EXPECT_EQ(window->ScrollArea()->horizontalScrollBar()->value(), 0);
+    // The cycle is the model's: a control moved in its tab order moves in the window's.
+    Form1->Button2->TabOrder = 99;
+    W(Form1->Button1)->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), W(Form1->Edit1));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), W(Form1->Button2));
 }
 
 // Right after start Play has the focus; Space and Enter click it, and with no file selected the
