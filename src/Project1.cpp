@@ -10,7 +10,7 @@
 #include <string>
 
 int main(int argc, char* argv[]) {
-    platform::PrepareEnvironment();
+    platform::posix::PrepareEnvironment();
     const char* argv0 = argc > 0 ? argv[0] : nullptr;
     const std::string exeName = platform::ExecutablePath(argv0);
     std::unique_ptr<qtui::QtHost> window;

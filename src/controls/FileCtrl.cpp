@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-// A question to the file system may wait long (platform::WaitFor keeps a window alive meanwhile):
+// A question to the file system may wait long (the window is served meanwhile, Waiter.h):
 // each reading is asked before the control's entries change, so a window drawn during the wait
 // shows the entries as they were.
 

@@ -212,7 +212,7 @@ TEST_F(DoubleClicks, HeldWhileAHandlerWaitsOpenTheEntryUnderThePointerAfterwards
     });
     form.app->Dispatch([&] {
         char byte = 0;
-        EXPECT_EQ(platform::WaitFor(SYS_read, pipe[0], platform::Arg(&byte), 1), 1);
+        EXPECT_EQ(platform::posix::WaitFor(SYS_read, pipe[0], platform::posix::Arg(&byte), 1), 1);
     });
     // Handled from the event loop once the handler has ended.
     EXPECT_TRUE(QTest::qWaitFor(

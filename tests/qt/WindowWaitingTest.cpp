@@ -53,7 +53,7 @@ TEST(WindowWaiting, ServesTheWindowHoldsInputUntilTheHandlerEndsAndShowsTheBusyC
     QString textAtHandlersEnd;
     form.app->Dispatch([&] {
         char byte = 0;
-        EXPECT_EQ(platform::WaitFor(SYS_read, pipe[0], platform::Arg(&byte), 1), 1);
+        EXPECT_EQ(platform::posix::WaitFor(SYS_read, pipe[0], platform::posix::Arg(&byte), 1), 1);
         textAtHandlersEnd = edit->text();
         log.push_back("handler ends");
     });
@@ -83,7 +83,7 @@ TEST(WindowWaiting, ServesTheWindowDuringAHandlerOfManyShortCalls) {
         // 15 ms each, until the timer has run, or for 30 s at most.
         const timespec pause{0, 15'000'000};
         for (; !timerRan && calls < 2000; ++calls)
-            EXPECT_EQ(platform::WaitFor(SYS_nanosleep, platform::Arg(&pause), 0), 0);
+            EXPECT_EQ(platform::posix::WaitFor(SYS_nanosleep, platform::posix::Arg(&pause), 0), 0);
     });
     EXPECT_TRUE(timerRan) << "not served in " << calls << " calls";
 }
@@ -100,7 +100,8 @@ public:
                                   platform::EntryKind kind) override {
         if (kind == platform::EntryKind::File && !released_) {
             char byte = 0;
-            EXPECT_EQ(platform::WaitFor(SYS_read, pipe_[0], platform::Arg(&byte), 1), 1);
+            EXPECT_EQ(platform::posix::WaitFor(SYS_read, pipe_[0], platform::posix::Arg(&byte), 1),
+                      1);
         }
         return Default().Find(directory, pattern, kind);
     }

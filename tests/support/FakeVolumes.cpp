@@ -2,7 +2,7 @@
 
 namespace testsupport {
 
-std::string FakeVolumes::Label(const platform::Mount& m) {
+std::string FakeVolumes::Label(const platform::posix::Mount& m) {
     const auto it = Labels.find(m.Source);
     return it == Labels.end() ? std::string() : it->second;
 }

@@ -11,7 +11,7 @@
 
 namespace testsupport {
 
-class FakeVolumes final : public platform::VolumeInfo {
+class FakeVolumes final : public platform::posix::VolumeInfo {
 public:
     explicit FakeVolumes(std::string mountTable) : table_(std::move(mountTable)) {}
 
@@ -20,13 +20,15 @@ public:
     std::set<std::string> Files;               // mount points that are no directory
 
     std::string MountTable() override { return table_; }
-    std::string Label(const platform::Mount& m) override;
-    bool RemovableDevice(const platform::Mount& m) override { return Removable.contains(m.Source); }
+    std::string Label(const platform::posix::Mount& m) override;
+    bool RemovableDevice(const platform::posix::Mount& m) override {
+        return Removable.contains(m.Source);
+    }
     bool IsDirectory(const std::string& path) override { return !Files.contains(path); }
 
 private:
     std::string table_;
-    platform::Service<platform::VolumeInfo>::Replace replace_{*this};
+    platform::Service<platform::posix::VolumeInfo>::Replace replace_{*this};
 };
 
 // One line of a mount table (mount point and source without blanks).

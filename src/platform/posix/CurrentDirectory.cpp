@@ -12,6 +12,8 @@
 
 namespace platform {
 
+using namespace posix;
+
 namespace {
 
 class PosixCurrentDirectory final : public CurrentDirectory {

@@ -12,6 +12,8 @@
 
 namespace platform {
 
+using namespace posix;
+
 namespace {
 
 // The kind of an entry; the entry's type from the directory tells most entries apart, so only

@@ -2,9 +2,9 @@
 // may not change once other threads run, since any of them may read it meanwhile.
 #pragma once
 
-namespace platform {
+namespace platform::posix {
 
 // Thread: the main thread, before any other thread starts.
 void PrepareEnvironment();
 
-} // namespace platform
+} // namespace platform::posix

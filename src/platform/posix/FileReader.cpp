@@ -11,6 +11,8 @@
 
 namespace platform {
 
+using namespace posix;
+
 namespace {
 
 // Each system call through WaitFor: on a slow or lost file system any of them may wait long.

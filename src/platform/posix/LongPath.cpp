@@ -14,7 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace platform {
+namespace platform::posix {
 
 namespace {
 
@@ -153,4 +153,4 @@ std::string DirectoryPath(int at) {
     return path;
 }
 
-} // namespace platform
+} // namespace platform::posix

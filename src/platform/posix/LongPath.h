@@ -7,12 +7,12 @@
 #include <cstddef>
 #include <string>
 
-namespace platform {
+namespace platform::posix {
 
 // Thread (both): the main thread (they wait through the main thread's Waiting).
 
-// open(2) of path with flags (O_CLOEXEC always added), through platform::WaitFor; a descriptor,
-// or -1 with errno set.
+// open(2) of path with flags (O_CLOEXEC always added), through platform::posix::WaitFor; a
+// descriptor, or -1 with errno set.
 int OpenPath(const std::string& path, int flags);
 
 // The longest path DirectoryPath tells: far beyond any folder a user keeps, so that a walk up a
@@ -21,9 +21,9 @@ inline constexpr std::size_t LongestPath = 16 * PATH_MAX;
 
 // The path from the process's root of the directory at (a descriptor, or AT_FDCWD for the current
 // directory), however long: each parent up to the root is read for the entry that leads back
-// down, every system call through platform::WaitFor. Empty when it cannot be told: the directory
-// lies outside the process's root or was removed, a parent cannot be read, or the path would be
-// longer than LongestPath.
+// down, every system call through platform::posix::WaitFor. Empty when it cannot be told: the
+// directory lies outside the process's root or was removed, a parent cannot be read, or the path
+// would be longer than LongestPath.
 std::string DirectoryPath(int at);
 
-} // namespace platform
+} // namespace platform::posix

@@ -13,6 +13,8 @@
 
 namespace platform {
 
+using namespace posix;
+
 namespace {
 
 // A whole decimal number, as the kernel writes byte counts (blanks and a newline around it).

@@ -4,7 +4,7 @@
 #include <iterator>
 #include <map>
 
-namespace platform {
+namespace platform::posix {
 
 namespace {
 
@@ -169,4 +169,4 @@ std::vector<Mount> VisibleMounts(std::vector<Mount> mounts) {
     return visible;
 }
 
-} // namespace platform
+} // namespace platform::posix

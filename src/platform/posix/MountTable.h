@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform {
+namespace platform::posix {
 
 // Thread: any; everything here is a pure function of its arguments.
 // One line of the mount table, with the kernel's escapes undone.
@@ -47,4 +47,4 @@ bool IsNetworkFs(std::string_view type);
 // Whether a comma-separated list of options holds option, whole.
 bool HasOption(std::string_view options, std::string_view option);
 
-} // namespace platform
+} // namespace platform::posix

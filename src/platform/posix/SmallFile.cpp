@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 
-namespace platform {
+namespace platform::posix {
 
 std::optional<std::string> ReadSmallFile(const std::string& path, std::size_t limit) {
     // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below.
@@ -57,4 +57,4 @@ void ForEachEntry(int folder, const std::function<bool(const dirent64&)>& visit)
     }
 }
 
-} // namespace platform
+} // namespace platform::posix

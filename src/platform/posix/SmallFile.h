@@ -1,6 +1,6 @@
 // The machine's own small files and folders (/proc, /sys, /dev, the control groups), read through
-// platform::WaitFor: inside a container any of them may lie on a FUSE file system whose server
-// never answers, and a window must stay drawn and closable meanwhile.
+// platform::posix::WaitFor: inside a container any of them may lie on a FUSE file system whose
+// server never answers, and a window must stay drawn and closable meanwhile.
 #pragma once
 
 #include <cstddef>
@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-namespace platform {
+namespace platform::posix {
 
 // Enough for any file of one value or a few lines.
 inline constexpr std::size_t SmallFileLimit = std::size_t{64} << 10;
@@ -32,4 +32,4 @@ std::optional<std::string> ReadMountTable(const std::string& root = "");
 // folder's entries end.
 void ForEachEntry(int folder, const std::function<bool(const dirent64&)>& visit);
 
-} // namespace platform
+} // namespace platform::posix

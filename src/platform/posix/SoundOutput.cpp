@@ -10,6 +10,8 @@
 
 namespace platform {
 
+using namespace posix;
+
 namespace {
 
 constexpr const char* ModuleName = "libp1sound.so";
@@ -51,7 +53,7 @@ SoundOutput& Load() {
 
 } // namespace
 
-void PrepareEnvironment() {
+void posix::PrepareEnvironment() {
     // The sound server's mixer shows the program's icon: libpulse reads it from the environment
     // when the sound library connects. One the user set stays.
     ::setenv("PULSE_PROP_application.icon_name", "project1", 0);

@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace platform {
+namespace platform::posix {
 
 // Thread: the main thread only (look-ups wait through the main thread's Waiting).
 class VolumeInfo {
@@ -25,4 +25,4 @@ public:
     virtual bool IsDirectory(const std::string& path) = 0;
 };
 
-} // namespace platform
+} // namespace platform::posix

@@ -14,6 +14,8 @@
 
 namespace platform {
 
+using namespace posix;
+
 namespace {
 
 // Whether a mount is one a user would pick as a drive. A file mounted over a file has no root

@@ -17,7 +17,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-namespace platform {
+namespace platform::posix {
 
 namespace {
 
@@ -226,4 +226,4 @@ long SystemWorker::Result() {
     return result;
 }
 
-} // namespace platform
+} // namespace platform::posix

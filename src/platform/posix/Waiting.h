@@ -5,7 +5,7 @@
 
 #include "Waiter.h"
 
-namespace platform {
+namespace platform::posix {
 
 // One system call: its number and arguments.
 struct SystemCall {
@@ -68,4 +68,4 @@ private:
     int ended_ = -1;
 };
 
-} // namespace platform
+} // namespace platform::posix

@@ -14,7 +14,8 @@ PlayableImage PlayableImage::Of(const std::uint8_t* image, std::int64_t size) {
     if (!image || size <= 0 || !wave.Parse(image, size)) return copy;
     const std::int64_t length = wave.Size();
     if (length <= 0 || static_cast<std::uint64_t>(length) > SIZE_MAX) return copy;
-    copy.memory_ = static_cast<std::uint8_t*>(platform::AllocateImage(static_cast<std::size_t>(length)));
+    copy.memory_ =
+        static_cast<std::uint8_t*>(platform::AllocateImage(static_cast<std::size_t>(length)));
     if (!copy.memory_) return copy;
     copy.size_ = static_cast<std::size_t>(length);
     if (wave.Read(0, copy.memory_, length) != length) copy.Free();

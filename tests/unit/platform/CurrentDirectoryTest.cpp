@@ -27,8 +27,8 @@ std::string Cwd() {
 
 // Makes each call right here and keeps its number. With tooLong, the kernel's getcwd answers as
 // for a path past its limit, so that any directory is walked up to the root.
-struct CountingWait final : platform::Waiting {
-    long Make(const platform::SystemCall& call) override {
+struct CountingWait final : platform::posix::Waiting {
+    long Make(const platform::posix::SystemCall& call) override {
         calls.insert(call.Number);
         if (tooLong && call.Number == SYS_getcwd) return -ENAMETOOLONG;
         return Default().Make(call);
@@ -44,7 +44,7 @@ const std::set<long> Walking = {SYS_getcwd,     SYS_openat, SYS_fstat, SYS_newfs
 class CurrentDirectoryGet : public testing::Test {
 protected:
     CountingWait wait;
-    const platform::Service<platform::Waiting>::Replace waiting{wait};
+    const platform::Service<platform::posix::Waiting>::Replace waiting{wait};
     testsupport::TempTree tree;
 };
 
@@ -126,13 +126,13 @@ TEST_F(CurrentDirectoryGet, OutsideTheProcesssRootNothingIsTold) {
 // The walk ends at the longest path it tells, so that a file system that loops ends it too.
 TEST_F(CurrentDirectoryGet, APathLongerThanAnyFolderAUserKeepsIsNotTold) {
     constexpr std::size_t NameLength = 255;
-    const int levels = static_cast<int>(platform::LongestPath / (NameLength + 1)) + 1;
+    const int levels = static_cast<int>(platform::posix::LongestPath / (NameLength + 1)) + 1;
     const testsupport::DeepFolder deep(tree.Root(), levels, NameLength);
-    ASSERT_GT(deep.Path().size(), platform::LongestPath);
+    ASSERT_GT(deep.Path().size(), platform::posix::LongestPath);
     EXPECT_TRUE(Cwd().empty());
 
     const std::size_t within = deep.Path().size() - 2 * (NameLength + 1);
-    ASSERT_LE(within, platform::LongestPath);
+    ASSERT_LE(within, platform::posix::LongestPath);
     ASSERT_EQ(::chdir("../.."), 0);
     EXPECT_TRUE(Cwd() == deep.Path().substr(0, within)); // too long to be shown
 }

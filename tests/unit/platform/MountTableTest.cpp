@@ -5,8 +5,8 @@
 
 namespace {
 
-platform::Mount MountOf(const char* point, const char* type, const char* source) {
-    platform::Mount m;
+platform::posix::Mount MountOf(const char* point, const char* type, const char* source) {
+    platform::posix::Mount m;
     m.MountPoint = point;
     m.FsType = type;
     m.Source = source;
@@ -27,17 +27,17 @@ TEST(Volumes, CaseFlagsFollowTheFileSystemType) {
         {"nfs4", "rw,vers=4", true, true}, {"tmpfs", "rw", true, true},
     };
     for (const Row& row : rows) {
-        platform::Mount m;
+        platform::posix::Mount m;
         m.FsType = row.type;
         m.SuperOptions = row.options;
-        const auto flags = platform::CaseFlagsOf(m);
+        const auto flags = platform::posix::CaseFlagsOf(m);
         EXPECT_EQ(flags.Preserving, row.preserving) << row.type << " " << row.options;
         EXPECT_EQ(flags.Sensitive, row.sensitive) << row.type << " " << row.options;
     }
 }
 
 TEST(MountTable, UndoesTheKernelsEscapesAndSkipsLinesOfAnotherShape) {
-    const auto mounts = platform::ParseMountInfo(
+    const auto mounts = platform::posix::ParseMountInfo(
         "36 25 0:41 / /mnt/a\\040b\\011c\\134d rw shared:1 master:2 - cifs //srv/x\\040y rw\n"
         "garbage\n"
         "37 25 0:42 / /mnt/no-dash rw ext4 /dev/sda1 rw\n"
@@ -54,10 +54,10 @@ TEST(MountTable, UndoesTheKernelsEscapesAndSkipsLinesOfAnotherShape) {
 }
 
 TEST(MountTable, LabelLinkNamesAreUnescaped) {
-    EXPECT_EQ(platform::UnescapeLabel("MY\\x20STICK"), "MY STICK");
-    EXPECT_EQ(platform::UnescapeLabel("a\\x2fb\\x5c"), "a/b\\");
-    EXPECT_EQ(platform::UnescapeLabel("Музыка"), "Музыка");
-    EXPECT_EQ(platform::UnescapeLabel("bad\\x2g\\x"), "bad\\x2g\\x");
+    EXPECT_EQ(platform::posix::UnescapeLabel("MY\\x20STICK"), "MY STICK");
+    EXPECT_EQ(platform::posix::UnescapeLabel("a\\x2fb\\x5c"), "a/b\\");
+    EXPECT_EQ(platform::posix::UnescapeLabel("Музыка"), "Музыка");
+    EXPECT_EQ(platform::posix::UnescapeLabel("bad\\x2g\\x"), "bad\\x2g\\x");
 }
 
 TEST(MountTable, AMountMayBeAVolumeByItsTypeSourceAndPlace) {
@@ -85,12 +85,12 @@ TEST(MountTable, AMountMayBeAVolumeByItsTypeSourceAndPlace) {
         {"/mediafiles", "fuse.x", "x", false},
     };
     for (const Row& row : rows)
-        EXPECT_EQ(platform::MayBeVolume(MountOf(row.point, row.type, row.source)), row.mayBe)
+        EXPECT_EQ(platform::posix::MayBeVolume(MountOf(row.point, row.type, row.source)), row.mayBe)
             << row.point << " " << row.type;
 }
 
 TEST(MountTable, OfSeveralMountsOnOnePointTheLastIsSeenAndTheSeenAreSortedByPoint) {
-    const auto visible = platform::VisibleMounts(
+    const auto visible = platform::posix::VisibleMounts(
         {MountOf("/mnt/b", "ext4", "/dev/sdb1"), MountOf("/", "ext4", "/dev/sda1"),
          MountOf("/mnt/b", "vfat", "/dev/sdc1"), MountOf("/mnt/a", "ext4", "/dev/sdd1")});
     ASSERT_EQ(visible.size(), 3u);
@@ -117,7 +117,7 @@ TEST(MountTable, AnOptionIsAWholeItemOfTheList) {
         {"rw,x", "", false},
     };
     for (const Row& row : rows)
-        EXPECT_EQ(platform::HasOption(row.options, row.option), row.has)
+        EXPECT_EQ(platform::posix::HasOption(row.options, row.option), row.has)
             << '"' << row.options << "\" " << row.option;
 }
 

@@ -20,8 +20,8 @@
 
 namespace {
 
-using platform::MountTableLimit;
-using platform::SmallFileLimit;
+using platform::posix::MountTableLimit;
+using platform::posix::SmallFileLimit;
 
 std::string Slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -60,16 +60,16 @@ TEST(ReadSmallFile, ReadsARegularFileToItsEndOrTheLimitAndRefusesAnythingElse) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path + " up to " + std::to_string(c.limit));
-        EXPECT_EQ(platform::ReadSmallFile(c.path, c.limit), c.expected);
+        EXPECT_EQ(platform::posix::ReadSmallFile(c.path, c.limit), c.expected);
     }
 }
 
 // A machine whose files are a test tree's: every absolute path a call names is taken below the
 // tree's root, and the names of made-up block devices are found to be those devices. Records
 // which calls came through it.
-class MadeUpMachine final : public platform::Waiting {
+class MadeUpMachine final : public platform::posix::Waiting {
 public:
-    long Make(const platform::SystemCall& call) override {
+    long Make(const platform::posix::SystemCall& call) override {
         Calls.insert(call.Number);
         if (call.Number != SYS_openat && call.Number != SYS_newfstatat) return Default().Make(call);
         const std::string name = reinterpret_cast<const char*>(call.Arguments[1]);
@@ -81,9 +81,9 @@ public:
             st.st_rdev = device->second;
             return 0;
         }
-        platform::SystemCall made = call;
+        platform::posix::SystemCall made = call;
         const std::string path = name.starts_with('/') ? Tree.Root() + name : name;
-        made.Arguments[1] = platform::Arg(path.c_str());
+        made.Arguments[1] = platform::posix::Arg(path.c_str());
         return Default().Make(made);
     }
 
@@ -92,7 +92,7 @@ public:
     std::set<long> Calls;
 
 private:
-    platform::Service<platform::Waiting>::Replace inPlace_{*this};
+    platform::Service<platform::posix::Waiting>::Replace inPlace_{*this};
 };
 
 TEST(MachineReads, TheVolumesMountTableLabelsAndRemovableFlagsComeThroughTheWaiting) {
