@@ -21,8 +21,10 @@ TEST(DrawingRules, EveryControlIsDrawnAsItsKind) {
         {std::make_unique<TDirectoryListBox>(&form), TControlKind::ListBox},
         {std::make_unique<TDriveComboBox>(&form), TControlKind::DropDownList},
     };
-    for (const auto& [control, kind] : cases)
-        EXPECT_EQ(control->Kind(), kind) << typeid(*control).name();
+    for (const auto& [control, kind] : cases) {
+        const TControl& drawn = *control;
+        EXPECT_EQ(drawn.Kind(), kind) << typeid(drawn).name();
+    }
 }
 
 // Tab goes round the tab order, Shift+Tab back; controls that are no tab stop are passed over.
