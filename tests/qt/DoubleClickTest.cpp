@@ -198,6 +198,7 @@ TEST_F(DoubleClicks, OpenTheEntryUnderThePointerWhateverCameBefore) {
 // Held while a handler waits on the system, the same input is handled afterwards, in order,
 // with the same result.
 TEST_F(DoubleClicks, HeldWhileAHandlerWaitsOpenTheEntryUnderThePointerAfterwards) {
+    if (!platform::posix::CallsAreHandedOff()) GTEST_SKIP() << qttest::NoWorker;
     int pipe[2];
     ASSERT_EQ(::pipe(pipe), 0);
     const char* dirs = "DirectoryListBox1";

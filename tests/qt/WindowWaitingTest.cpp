@@ -21,6 +21,7 @@
 namespace {
 
 TEST(WindowWaiting, ServesTheWindowHoldsInputUntilTheHandlerEndsAndShowsTheBusyCursor) {
+    if (!platform::posix::CallsAreHandedOff()) GTEST_SKIP() << qttest::NoWorker;
     testsupport::TempTree tree;
     tree.Enter();
     qttest::ShownForm form;
@@ -72,6 +73,7 @@ TEST(WindowWaiting, ServesTheWindowHoldsInputUntilTheHandlerEndsAndShowsTheBusyC
 // Many calls, each shorter than the allowance for a quick call, still leave the window served:
 // the allowance counts over the whole handler.
 TEST(WindowWaiting, ServesTheWindowDuringAHandlerOfManyShortCalls) {
+    if (!platform::posix::CallsAreHandedOff()) GTEST_SKIP() << qttest::NoWorker;
     testsupport::TempTree tree;
     tree.Enter();
     qttest::ShownForm form;
@@ -118,6 +120,7 @@ private:
 // An event that is not user input (an accessibility action presses a button) during the first
 // reading is handled after the reading, as during any other handler.
 TEST(WindowWaiting, AnActionDuringTheFirstReadingRunsAfterIt) {
+    if (!platform::posix::CallsAreHandedOff()) GTEST_SKIP() << qttest::NoWorker;
     testsupport::TempTree tree;
     for (const char* name : {"a.wav", "b.wav"})
         testsupport::WriteFile(tree.Path(name), testsupport::MakeWave({}, {1, 2}));

@@ -27,14 +27,15 @@ class HandingOff final : public Waiting {
 public:
     long Make(const SystemCall& call) override {
         Waiter& waiter = Service<Waiter>::Get();
-        if (!waiter.HandsOff() || noWorker_ || worker_.Busy()) return RightHere(call);
-        if (!worker_.Start()) {
-            noWorker_ = true;
-            return RightHere(call);
-        }
+        if (!waiter.HandsOff() || worker_.Busy() || !HasWorker()) return RightHere(call);
         worker_.Begin(call);
         waiter.Await(worker_);
         return worker_.Result();
+    }
+
+    bool HasWorker() {
+        if (!noWorker_ && !worker_.Start()) noWorker_ = true;
+        return !noWorker_;
     }
 
 private:
@@ -42,7 +43,16 @@ private:
     bool noWorker_ = false; // the system gave none
 };
 
+HandingOff& TheHandingOff() {
+    static HandingOff instance;
+    return instance;
+}
+
 } // namespace
+
+bool CallsAreHandedOff() {
+    return TheHandingOff().HasWorker();
+}
 
 long Waiting::RightHere(const SystemCall& call) {
     const long* a = call.Arguments;
@@ -51,8 +61,7 @@ long Waiting::RightHere(const SystemCall& call) {
 }
 
 Waiting& Waiting::Default() {
-    static HandingOff instance;
-    return instance;
+    return TheHandingOff();
 }
 
 long WaitFor(long number, long a, long b, long c, long d, long e, long f) {

@@ -28,6 +28,11 @@ public:
     virtual long Make(const SystemCall& call) = 0;
 };
 
+// Whether the default waiting can hand calls to a worker here. Where the system gives none
+// (another architecture, an emulator or a sandbox that refuses the worker's clone), every call is
+// made in place: the program works, but a window is not served while a call waits.
+bool CallsAreHandedOff();
+
 // A system call through the waiting in use, as the C library's wrappers report it: the result,
 // or -1 with errno set.
 long WaitFor(long number, long a = 0, long b = 0, long c = 0, long d = 0, long e = 0, long f = 0);
