@@ -68,20 +68,29 @@ void ControlWindow::Guarded(const std::function<void()>& handler) {
     form_.Guarded(handler);
 }
 
+namespace {
+
+std::unique_ptr<ControlWindow> Window(TControl& control, FormWindow& form, int id) {
+    switch (control.Kind()) {
+    case TControlKind::Button:
+        return std::make_unique<ButtonWindow>(static_cast<TButton&>(control), form, id);
+    case TControlKind::CheckBox:
+        return std::make_unique<CheckBoxWindow>(static_cast<TCheckBox&>(control), form, id);
+    case TControlKind::Edit:
+        return std::make_unique<EditWindow>(static_cast<TEdit&>(control), form, id);
+    case TControlKind::ListBox:
+        return std::make_unique<ListBoxWindow>(static_cast<TCustomListBox&>(control), form, id);
+    case TControlKind::DropDownList:
+        return std::make_unique<ComboBoxWindow>(static_cast<TCustomListControl&>(control), form,
+                                                id);
+    }
+    throw std::logic_error("no system control draws the control " + control.Name);
+}
+
+} // namespace
+
 std::unique_ptr<ControlWindow> CreateControlWindow(TControl& control, FormWindow& form, int id) {
-    std::unique_ptr<ControlWindow> view;
-    if (auto* button = dynamic_cast<TButton*>(&control))
-        view = std::make_unique<ButtonWindow>(*button, form, id);
-    else if (auto* box = dynamic_cast<TCheckBox*>(&control))
-        view = std::make_unique<CheckBoxWindow>(*box, form, id);
-    else if (auto* edit = dynamic_cast<TEdit*>(&control))
-        view = std::make_unique<EditWindow>(*edit, form, id);
-    else if (auto* drives = dynamic_cast<TDriveComboBox*>(&control))
-        view = std::make_unique<ComboBoxWindow>(*drives, form, id);
-    else if (auto* list = dynamic_cast<TCustomListBox*>(&control))
-        view = std::make_unique<ListBoxWindow>(*list, form, id);
-    else
-        throw std::logic_error("no system control draws the control " + control.Name);
+    std::unique_ptr<ControlWindow> view = Window(control, form, id);
     view->BoundsChanged();
     return view;
 }
@@ -93,7 +102,7 @@ ButtonWindow::ButtonWindow(TButton& button, FormWindow& form, int id)
 }
 
 void ButtonWindow::TextChanged() {
-    SetText(window_, button_.Caption());
+    SetText(window_, button_.ShownText());
 }
 
 void ButtonWindow::Command(int code) {
@@ -113,7 +122,7 @@ CheckBoxWindow::CheckBoxWindow(TCheckBox& box, FormWindow& form, int id)
 }
 
 void CheckBoxWindow::TextChanged() {
-    SetText(window_, box_.Caption());
+    SetText(window_, box_.ShownText());
 }
 
 void CheckBoxWindow::StateChanged() {
@@ -135,9 +144,10 @@ EditWindow::EditWindow(TEdit& edit, FormWindow& form, int id)
 
 void EditWindow::TextChanged() {
     // What the user typed comes back as the model's text: the caret and the undo stay then.
-    if (TextOf(window_) == edit_.Text()) return;
+    const std::string shown = edit_.ShownText();
+    if (TextOf(window_) == shown) return;
     syncing_ = true;
-    SetText(window_, edit_.Text());
+    SetText(window_, shown);
     syncing_ = false;
 }
 
@@ -222,13 +232,13 @@ int EntriesWindow::Append(int first, int count) {
     if (count <= 0) return 0;
     std::size_t bytes = 0;
     for (int row = first; row < first + count; ++row)
-        bytes += list_.Items()[row].size() + 1;
+        bytes += list_.Items()[row].size() + 1; // a hint: a shown entry may take more
     SendMessageW(window_, messages_.InitStorage, static_cast<WPARAM>(count),
                  static_cast<LPARAM>(bytes * sizeof(wchar_t)));
     // A list the system lets grow no further shows what it took; the next thaw tries the rest.
     for (int row = first; row < first + count; ++row)
         if (SendMessageW(window_, messages_.Add, 0,
-                         reinterpret_cast<LPARAM>(Wide(list_.Items()[row]).c_str())) < 0)
+                         reinterpret_cast<LPARAM>(Wide(list_.ShownItem(row)).c_str())) < 0)
             return row - first;
     return count;
 }
@@ -236,7 +246,7 @@ int EntriesWindow::Append(int first, int count) {
 void EntriesWindow::Write(int row) {
     SendMessageW(window_, messages_.Delete, static_cast<WPARAM>(row), 0);
     SendMessageW(window_, messages_.Insert, static_cast<WPARAM>(row),
-                 reinterpret_cast<LPARAM>(Wide(list_.Items()[row]).c_str()));
+                 reinterpret_cast<LPARAM>(Wide(list_.ShownItem(row)).c_str()));
 }
 
 void EntriesWindow::Thaw() {
@@ -270,11 +280,7 @@ int EntriesWindow::ShownSelection() const {
 
 void EntriesWindow::UserChose() {
     const int row = ShownSelection();
-    Guarded([this, row] {
-        list_.UserSelect(row);
-        // What the model kept is shown, whatever the user chose.
-        if (ShownSelection() != list_.ItemIndex()) SelectionChanged();
-    });
+    Guarded([this, row] { list_.UserSelect(row); });
 }
 
 ListBoxWindow::ListBoxWindow(TCustomListBox& list, FormWindow& form, int id)
