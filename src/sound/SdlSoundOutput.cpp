@@ -123,7 +123,7 @@ struct SdlSoundOutput::State {
               const std::string& application, std::unique_lock<std::mutex>& sdl);
     bool WaitForReplacedClosed(std::unique_lock<std::mutex>& sdl);
     bool Detach();
-    void Replace();
+    void HandOverDevice();
     bool Idle() const;
     void Run();
     void ReleaseIfIdle(std::uint64_t seen);
@@ -200,11 +200,11 @@ bool SdlSoundOutput::State::Open(const DecodedFormat& format, const std::string&
     if (device && device->format == format && device->stream == stream &&
         SDL_GetAudioDeviceStatus(device->id) != SDL_AUDIO_STOPPED)
         return true;
-    Replace();
+    HandOverDevice();
     // SDL's disk driver writes every device into the same file: the new one empties it, and
     // the old one must not write into it after that.
     const char* driver = SDL_GetCurrentAudioDriver();
-    if (driver && std::strcmp(driver, "disk") == 0 && WaitForReplacedClosed(sdl)) Replace();
+    if (driver && std::strcmp(driver, "disk") == 0 && WaitForReplacedClosed(sdl)) HandOverDevice();
     SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, application);
     SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, stream);
     auto opened = std::make_unique<Device>();
@@ -222,7 +222,7 @@ bool SdlSoundOutput::State::Open(const DecodedFormat& format, const std::string&
     // device only (and a busy card) open it once the replaced one is closed.
     opened->id = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
     if (opened->id == 0 && WaitForReplacedClosed(sdl)) {
-        Replace(); // in case another thread opened one meanwhile
+        HandOverDevice(); // in case another thread opened one meanwhile
         opened->id = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
     }
     if (opened->id == 0) return false;
@@ -259,7 +259,7 @@ bool SdlSoundOutput::State::Detach() {
 
 // Hands the device in use to the releasing thread: closing waits for its audio thread (a few
 // periods), which a play should not.
-void SdlSoundOutput::State::Replace() {
+void SdlSoundOutput::State::HandOverDevice() {
     if (!device) return;
     Detach();
     {

@@ -39,21 +39,21 @@ void CheckWave(const std::uint8_t* data, std::int64_t size, const std::string& n
 }
 
 TLMDWaveComp::~TLMDWaveComp() {
-    Replace({}, {});
+    Hold({}, {});
 }
 
 void TLMDWaveComp::LoadFromFile(const std::string& FileName) {
     TFileStream file(FileName); // closed when this returns, whatever happens
     const std::int64_t size = file.Size();
     if (size == 0) {
-        Replace({}, {});
+        Hold({}, {});
         return;
     }
     TMemoryStream image;
     image.SetSize(size);
     file.ReadBuffer(image.Memory(), size);
     CheckWave(image.Memory(), image.Size(), FileName);
-    Replace(std::move(image), FileName);
+    Hold(std::move(image), FileName);
 }
 
 bool TLMDWaveComp::Play() {
@@ -65,7 +65,7 @@ void TLMDWaveComp::Stop() {
     Sound::Get().Stop();
 }
 
-void TLMDWaveComp::Replace(TMemoryStream image, const std::string& fileName) {
+void TLMDWaveComp::Hold(TMemoryStream image, const std::string& fileName) {
     std::string name = platform::ExtractFileName(fileName);
     // The sound service may be reading the held image: stop it before the image goes.
     if (!wave_.Empty()) Stop();

@@ -54,7 +54,8 @@ public:
     void Stop();
 
 private:
-    void Replace(TMemoryStream image, const std::string& fileName);
+    // Holds image, loaded from fileName, in place of the image held before.
+    void Hold(TMemoryStream image, const std::string& fileName);
 
     TLMDWave wave_;
 };
