@@ -1,5 +1,6 @@
 #include "CurrentDirectory.h"
 
+#include "Waiting.h"
 #include "WideText.h"
 
 namespace platform {
@@ -10,15 +11,17 @@ class Win32CurrentDirectory final : public CurrentDirectory {
 public:
     bool Change(const std::string& path) override {
         const auto wide = win32::Wide(path);
-        return wide && SetCurrentDirectoryW(wide->c_str()) != 0;
+        return wide && win32::WaitFor([&] { return SetCurrentDirectoryW(wide->c_str()); }) != 0;
     }
 
     std::string Get() override {
         // Asked for its size first, of any length; asked again if it grew in between.
         std::wstring path;
-        for (DWORD size = GetCurrentDirectoryW(0, nullptr); size != 0;) {
+        for (DWORD size = win32::WaitFor([] { return GetCurrentDirectoryW(0, nullptr); });
+             size != 0;) {
             path.resize(size);
-            const DWORD length = GetCurrentDirectoryW(size, path.data());
+            const DWORD length =
+                win32::WaitFor([&] { return GetCurrentDirectoryW(size, path.data()); });
             if (length == 0) break;
             if (length < size) {
                 path.resize(length);
