@@ -20,8 +20,8 @@ bool Worker::Start() {
     if (!ended_) ended_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     if (!asked_ || !ended_) return false;
     // A small stack: the calls it makes need little.
-    thread_ = CreateThread(nullptr, 256 * 1024, Main, this, STACK_SIZE_PARAM_IS_A_RESERVATION,
-                           nullptr);
+    thread_ =
+        CreateThread(nullptr, 256 * 1024, Main, this, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
     return thread_ != nullptr;
 }
 
