@@ -11,7 +11,7 @@ std::string ConnectionName(const std::wstring& drive, AskConnection ask) {
     for (int attempt = 0; attempt < 4; ++attempt) {
         DWORD length = static_cast<DWORD>(name.size());
         const DWORD result = WaitFor([&] { return ask(drive.c_str(), name.data(), &length); });
-        if (result == NO_ERROR) {
+        if (result == NO_ERROR || result == ERROR_CONNECTION_UNAVAIL) {
             name.resize(name.find(L'\0') == std::wstring::npos ? name.size() : name.find(L'\0'));
             return Utf8(name).value_or(std::string());
         }

@@ -12,8 +12,9 @@ namespace platform::win32 {
 using AskConnection = DWORD(WINAPI*)(LPCWSTR drive, LPWSTR name, LPDWORD length);
 
 // Thread: the main thread only (it waits through WaitFor).
-// The connection name of drive ("n:"); empty when the drive has no connection or its name
-// cannot be read.
+// The connection name of drive ("n:"), also of a remembered mapping whose server is not reached
+// now (the provider still gives its name, and says the connection is unavailable); empty when
+// the drive has no connection or its name cannot be read.
 std::string ConnectionName(const std::wstring& drive, AskConnection ask = WNetGetConnectionW);
 
 } // namespace platform::win32

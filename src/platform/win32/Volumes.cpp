@@ -78,7 +78,8 @@ std::vector<Volume> ListVolumes() {
         volume.Root = std::string{letter, ':'};
         volume.Kind = *kind;
         volume.Case = UsualCase;
-        // A removable drive shows its letter alone: its medium is not touched.
+        // A removable drive shows its letter alone: its medium is not touched. A network drive
+        // shows its connection's name, also one whose server is away now: its label is not read.
         if (*kind == VolumeKind::Remote) volume.RemoteName = win32::ConnectionName(drive);
         if (*kind != VolumeKind::Removable && volume.RemoteName.empty()) {
             if (const auto facts = ReadVolume(root)) {
