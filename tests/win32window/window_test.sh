@@ -659,6 +659,34 @@ for line in sys.stdin.read().splitlines():
     stop
 }
 
+# A folder deeper than the system's usual limit for a path (260 characters), where Wine itself
+# cannot start a program: entered from the list, listed, and a file in it plays.
+deep() {
+    local dir=$work/deep part name dir_w
+    dir_w=$(winepath -w "$dir" 2>/dev/null)
+    for part in a b c d e; do
+        name=$(printf "%060d" 0 | tr 0 "$part")
+        dir+=/$name
+    done
+    mkdir -p "$dir"
+    cp "$music/A4 tone.wav" "$dir/deep.wav"
+    start "$work/deep"
+    for part in a b c d e; do
+        name=$(printf "%060d" 0 | tr 0 "$part")
+        dir_w+=\\$name
+        click_entry --double "$DirectoryListBox1" "$name"
+        shows "Edit1 in the folder $part" "$dir_w" inspect text "$Edit1"
+    done
+    [ ${#dir_w} -gt 260 ] || fail "the deep folder is only ${#dir_w} characters long"
+    shows "file list in the deep folder" deep.wav inspect items "$FileListBox1"
+    click_entry "$FileListBox1" deep.wav
+    shows "Edit1 after choosing deep.wav" deep.wav inspect text "$Edit1"
+    click "$Button1"
+    handled "Play in the deep folder" "$Button1"
+    shows "no box for a wave in the deep folder" "" inspect box
+    stop
+}
+
 # The program on a file system that answers like a slow or a lost network share (slowfs.py,
 # through FUSE, as the drive h:): while a file takes long to read, or never comes, or a folder's
 # listing never comes (also the start folder's), the window is drawn, answers, shows the busy
@@ -814,6 +842,7 @@ drives
 closing
 stop
 renamed
+deep
 slow
 sound
 scaled

@@ -1,5 +1,6 @@
 #include "CurrentDirectory.h"
 
+#include "LongPath.h"
 #include "Waiting.h"
 #include "WideText.h"
 
@@ -10,7 +11,7 @@ namespace {
 class Win32CurrentDirectory final : public CurrentDirectory {
 public:
     bool Change(const std::string& path) override {
-        const auto wide = win32::Wide(path);
+        const auto wide = win32::SystemPath(path);
         return wide && win32::WaitFor([&] { return SetCurrentDirectoryW(wide->c_str()); }) != 0;
     }
 
@@ -25,7 +26,7 @@ public:
             if (length == 0) break;
             if (length < size) {
                 path.resize(length);
-                return win32::Utf8(path).value_or(std::string());
+                return win32::Utf8(win32::PlainForm(path)).value_or(std::string());
             }
             size = length;
         }

@@ -1,5 +1,6 @@
 #include "DirectorySearch.h"
 
+#include "LongPath.h"
 #include "Paths.h"
 #include "Waiting.h"
 #include "WideText.h"
@@ -36,7 +37,7 @@ public:
                                   EntryKind kind) override {
         std::vector<std::string> names;
         const bool separated = !directory.empty() && IsPathDelimiter(directory.back());
-        const auto query = win32::Wide(directory + (separated ? "" : "\\") + pattern);
+        const auto query = win32::SystemPath(directory + (separated ? "" : "\\") + pattern);
         if (!query || directory.empty() || pattern.empty()) return names;
         // No short names wanted, and the entries fetched in large batches: a folder of many
         // files is read in few calls.

@@ -1,5 +1,6 @@
 #include "FileReader.h"
 
+#include "LongPath.h"
 #include "Waiting.h"
 #include "WideText.h"
 
@@ -18,7 +19,7 @@ public:
     // Read access, shared with writers but not with readers: while the file is open others may
     // write to it but not read it, and it cannot be opened while another reads it.
     Handle Open(const std::string& name) override {
-        const auto wide = win32::Wide(name);
+        const auto wide = win32::SystemPath(name);
         if (!wide) return NoFile;
         // Opened and looked at in one hand-off.
         const HANDLE file = win32::WaitFor([&] {
