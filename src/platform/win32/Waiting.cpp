@@ -9,11 +9,6 @@ Worker& Worker::Instance() {
     return worker;
 }
 
-Worker::~Worker() {
-    // The thread may still wait in the system: it is left to end with the process.
-    if (thread_) CloseHandle(thread_);
-}
-
 bool Worker::Start() {
     if (thread_) return true;
     if (!asked_) asked_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);

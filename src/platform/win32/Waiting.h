@@ -21,9 +21,8 @@ namespace platform::win32 {
 // Thread: the main thread only, and the worker itself.
 class Worker final : public PendingCall {
 public:
-    // The process's one worker.
+    // The process's one worker; it lives as long as the process.
     static Worker& Instance();
-    ~Worker() override;
 
     // Starts the thread once; false when the system gives none.
     bool Start();
