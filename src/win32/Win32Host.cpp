@@ -224,7 +224,7 @@ void Win32Host::ServePending() {
     }
 }
 
-void Win32Host::Replay(MSG message, const KeyState& keys) {
+void Win32Host::Replay(MSG message, KeyState keys) {
     if (!mainWindow_) return;
     // The keys go where the focus is now, as they would had they come now.
     if (IsKeyboardInput(message.message)) message.hwnd = GetFocus();
@@ -234,7 +234,7 @@ void Win32Host::Replay(MSG message, const KeyState& keys) {
         return;
     KeyState now{};
     const bool saved = GetKeyboardState(now.data()) != FALSE;
-    SetKeyboardState(const_cast<BYTE*>(keys.data()));
+    SetKeyboardState(keys.data());
     Pump(message);
     if (saved) SetKeyboardState(now.data());
 }

@@ -52,7 +52,7 @@ private:
     // Handles what is pending while a call waits: user input is held, the rest dispatched.
     void ServePending();
     // User input held while a call waited, handled as it would have been when it came.
-    void Replay(MSG message, const KeyState& keys);
+    void Replay(MSG message, KeyState keys);
     // The cursor of the window under the pointer, set anew.
     void RefreshCursor();
 
