@@ -122,6 +122,7 @@ LRESULT FormWindow::Handle(UINT message, WPARAM w, LPARAM l) {
         }
         break;
     case WM_CLOSE:
+        // While the window is served a close ends the program at once; else the window goes.
         if (host_.CloseWhileServed()) return 0;
         break;
     case WM_SETCURSOR:

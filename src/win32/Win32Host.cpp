@@ -113,7 +113,8 @@ LRESULT Win32Host::Handle(UINT message, WPARAM w, LPARAM l) {
     HWND main = mainWindow_ ? mainWindow_->Handle() : nullptr;
     switch (message) {
     case WM_CLOSE:
-        // The taskbar entry's close closes the main window, which ends the program.
+        // The taskbar entry's close closes the main window, which ends the program; while the
+        // window is served it ends the program at once.
         if (!CloseWhileServed() && main) PostMessageW(main, WM_CLOSE, 0, 0);
         return 0;
     case WM_ACTIVATE:
