@@ -39,8 +39,10 @@ std::wstring ClassOf(const TForm& form, HINSTANCE instance, HICON icon, HICON sm
 
 } // namespace
 
-FormWindow::FormWindow(TForm& form, TApplication& application, HINSTANCE instance, HWND owner)
-    : form_(form), application_(application) {
+FormWindow::FormWindow(TForm& form, TApplication& application, Win32Host& host)
+    : form_(form), application_(application), host_(host) {
+    const HINSTANCE instance = host.Instance();
+    const HWND owner = host.ApplicationWindow();
     const auto icon = reinterpret_cast<HICON>(GetClassLongPtrW(owner, GCLP_HICON));
     const auto smallIcon = reinterpret_cast<HICON>(GetClassLongPtrW(owner, GCLP_HICONSM));
     const std::wstring className = ClassOf(form, instance, icon, smallIcon, Proc);
@@ -117,6 +119,18 @@ LRESULT FormWindow::Handle(UINT message, WPARAM w, LPARAM l) {
                 ShowWindow(window_, SW_HIDE);
                 return 0;
             }
+        }
+        break;
+    case WM_CLOSE:
+        // While the window is served a close ends the program at once; else the window goes.
+        if (host_.CloseWhileServed()) return 0;
+        break;
+    case WM_SETCURSOR:
+        // Busy over the controls and the client area; the frame keeps its own cursors, as it
+        // can still be moved and closed.
+        if (host_.Busy() && (reinterpret_cast<HWND>(w) != window_ || LOWORD(l) == HTCLIENT)) {
+            SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+            return TRUE;
         }
         break;
     case WM_VSCROLL:

@@ -13,12 +13,13 @@
 namespace win32ui {
 
 class ControlWindow;
+class Win32Host;
 
 class FormWindow {
 public:
     // The window and its controls' windows, hidden; the controls' models are read by the form's
-    // CreateHandles. owner: the window that owns this one (the application's).
-    FormWindow(TForm& form, TApplication& application, HINSTANCE instance, HWND owner);
+    // CreateHandles. The host's application window owns it.
+    FormWindow(TForm& form, TApplication& application, Win32Host& host);
     ~FormWindow();
     FormWindow(const FormWindow&) = delete;
     FormWindow& operator=(const FormWindow&) = delete;
@@ -56,6 +57,7 @@ private:
 
     TForm& form_;
     TApplication& application_;
+    Win32Host& host_;
     HWND window_ = nullptr;
     HFONT font_ = nullptr;
     POINT scroll_{0, 0};

@@ -3,6 +3,7 @@
 #include "FormWindow.h"
 #include "WideText.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
@@ -28,6 +29,17 @@ int StartupShow() {
 bool Minimised(int show) {
     return show == SW_MINIMIZE || show == SW_SHOWMINIMIZED || show == SW_SHOWMINNOACTIVE ||
            show == SW_FORCEMINIMIZE;
+}
+
+// The user's input, which waits while a call does: the keys and the mouse in client areas. The
+// frame's own mouse messages (WM_NC...) are not among them: the window is moved and closed.
+bool IsUserInput(UINT message) {
+    return (message >= WM_KEYFIRST && message <= WM_KEYLAST) ||
+           (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST);
+}
+
+bool IsKeyboardInput(UINT message) {
+    return message >= WM_KEYFIRST && message <= WM_KEYLAST;
 }
 
 struct ScreenDC {
@@ -101,8 +113,9 @@ LRESULT Win32Host::Handle(UINT message, WPARAM w, LPARAM l) {
     HWND main = mainWindow_ ? mainWindow_->Handle() : nullptr;
     switch (message) {
     case WM_CLOSE:
-        // The taskbar entry's close closes the main window, which ends the program.
-        if (main) PostMessageW(main, WM_CLOSE, 0, 0);
+        // The taskbar entry's close closes the main window, which ends the program; while the
+        // window is served it ends the program at once.
+        if (!CloseWhileServed() && main) PostMessageW(main, WM_CLOSE, 0, 0);
         return 0;
     case WM_ACTIVATE:
         if (LOWORD(w) != WA_INACTIVE && HIWORD(w) == 0)
@@ -144,7 +157,7 @@ TScreenMetrics Win32Host::Screen() {
 void Win32Host::Run(TForm& mainForm, const std::function<void()>& firstReading) {
     if (!application_) throw std::logic_error("the host runs no application");
     // The window is on the screen before the lists are read, as the first thing the user sees.
-    auto window = std::make_unique<FormWindow>(mainForm, *application_, instance_, window_);
+    auto window = std::make_unique<FormWindow>(mainForm, *application_, *this);
     mainWindow_ = window.get();
     const int show = StartupShow();
     ShowWindow(window_, SW_SHOWNOACTIVATE);
@@ -155,15 +168,102 @@ void Win32Host::Run(TForm& mainForm, const std::function<void()>& firstReading) 
     firstReading();
 
     MSG message;
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        if (window->PreTranslate(message)) continue;
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-        window->AfterDispatch(message);
-    }
+    while (GetMessageW(&message, nullptr, 0, 0) > 0)
+        Pump(message);
     // The window goes off the screen before the form and its controls are destroyed.
     mainWindow_ = nullptr;
     window.reset();
+    ShowWindow(window_, SW_HIDE);
+}
+
+void Win32Host::Pump(const MSG& message) {
+    if (mainWindow_->PreTranslate(message)) return;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+    mainWindow_->AfterDispatch(message);
+}
+
+bool Win32Host::ServeWhile(platform::PendingCall& call, Clock::time_point busyAt) {
+    const auto ended = reinterpret_cast<HANDLE>(call.EndedSignal());
+    served_ = true;
+    closed_ = false;
+    // One round of what is pending at least, also for a call that has ended already.
+    for (bool first = true; !closed_ && (first || !call.Ended()); first = false) {
+        if (!busy_ && Clock::now() >= busyAt) {
+            busy_ = true;
+            RefreshCursor();
+        }
+        ServePending();
+        if (closed_ || call.Ended()) break;
+        DWORD wait = INFINITE;
+        if (!busy_) {
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(busyAt - Clock::now()).count();
+            wait = static_cast<DWORD>(std::clamp<long long>(left, 0, 1 << 30));
+        }
+        MsgWaitForMultipleObjectsEx(1, &ended, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    }
+    served_ = false;
+    return !closed_;
+}
+
+void Win32Host::ServePending() {
+    MSG message;
+    while (!closed_ && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT ||
+            (message.message == WM_SYSKEYDOWN && message.wParam == VK_F4)) {
+            closed_ = true;
+        } else if (IsUserInput(message.message) && application_) {
+            // With the keys' state as it was when the input came: the form's keys and the
+            // controls read it as they handle the input.
+            KeyState keys{};
+            GetKeyboardState(keys.data());
+            application_->Hold([this, message, keys] { Replay(message, keys); });
+        } else {
+            DispatchMessageW(&message);
+        }
+    }
+}
+
+void Win32Host::Replay(MSG message, KeyState keys) {
+    if (!mainWindow_) return;
+    // The keys go where the focus is now, as they would had they come now.
+    if (IsKeyboardInput(message.message)) message.hwnd = GetFocus();
+    // A window that is gone, or that a modal box blocks, takes none.
+    if (!message.hwnd || !IsWindow(message.hwnd) ||
+        !IsWindowEnabled(GetAncestor(message.hwnd, GA_ROOT)))
+        return;
+    KeyState now{};
+    const bool saved = GetKeyboardState(now.data()) != FALSE;
+    SetKeyboardState(keys.data());
+    Pump(message);
+    if (saved) SetKeyboardState(now.data());
+}
+
+bool Win32Host::CloseWhileServed() {
+    if (!served_) return false;
+    closed_ = true;
+    return true;
+}
+
+void Win32Host::EndBusy() {
+    if (!busy_) return;
+    busy_ = false;
+    RefreshCursor();
+}
+
+void Win32Host::RefreshCursor() {
+    POINT at{};
+    if (!GetCursorPos(&at)) return;
+    HWND under = WindowFromPoint(at);
+    if (!under || GetWindowThreadProcessId(under, nullptr) != GetCurrentThreadId()) return;
+    const LRESULT hit = SendMessageW(under, WM_NCHITTEST, 0, MAKELPARAM(at.x, at.y));
+    SendMessageW(under, WM_SETCURSOR, reinterpret_cast<WPARAM>(under),
+                 MAKELPARAM(static_cast<WORD>(hit), WM_MOUSEMOVE));
+}
+
+void Win32Host::HideWindows() {
+    if (mainWindow_) ShowWindow(mainWindow_->Handle(), SW_HIDE);
     ShowWindow(window_, SW_HIDE);
 }
 

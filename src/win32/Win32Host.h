@@ -5,6 +5,7 @@
 #include "Forms.h"
 
 #include "SystemHeaders.h"
+#include <array>
 
 namespace win32ui {
 
@@ -27,12 +28,33 @@ public:
     void Run(TForm& mainForm, const std::function<void()>& firstReading) override;
     void ShowErrorBox(const std::string& caption, const std::string& text) override;
 
+    // Once the main window exists, a call that waits has the window served.
+    bool ServesWindow() const override { return mainWindow_ != nullptr; }
+    bool ServeWhile(platform::PendingCall& call, Clock::time_point busyAt) override;
+    void EndBusy() override;
+    void HideWindows() override;
+
     HWND ApplicationWindow() const { return window_; }
     HINSTANCE Instance() const { return instance_; }
+    // Whether the busy cursor is to show over the program's windows.
+    bool Busy() const { return busy_; }
+    // A window of the program was asked to close: while the window is served that ends the
+    // program (true), else the window closes as usual (false).
+    bool CloseWhileServed();
 
 private:
+    using KeyState = std::array<BYTE, 256>;
+
     static LRESULT CALLBACK ApplicationProc(HWND window, UINT message, WPARAM w, LPARAM l);
     LRESULT Handle(UINT message, WPARAM w, LPARAM l);
+    // One message through the main loop's path: the form's keys first, then the control.
+    void Pump(const MSG& message);
+    // Handles what is pending while a call waits: user input is held, the rest dispatched.
+    void ServePending();
+    // User input held while a call waited, handled as it would have been when it came.
+    void Replay(MSG message, KeyState keys);
+    // The cursor of the window under the pointer, set anew.
+    void RefreshCursor();
 
     HINSTANCE instance_;
     HICON icon_;
@@ -40,6 +62,9 @@ private:
     HWND window_ = nullptr;
     TApplication* application_ = nullptr;
     FormWindow* mainWindow_ = nullptr;
+    bool served_ = false; // the window is served while a call waits
+    bool closed_ = false; // the user closed it meanwhile
+    bool busy_ = false;
 };
 
 // A window class of the program's: the arrow cursor, the program's icons.

@@ -4,8 +4,11 @@
 // as another program may.
 //
 // usage: inspector [-desktop NAME] CAPTION COMMAND [ARGUMENTS], the commands:
-//   window, controls, focus, box, press, minimize-button, restore, at X Y,
-//   items ID, count ID, entry ID N, selected ID, text ID, selection ID, point ID [ROW];
+//   window, controls, focus, box, press, minimize-button, close-button, restore, close-entry,
+//   at X Y, items ID, count ID, entry ID N, selected ID, text ID, selection ID, point ID [ROW],
+//   invalidate (the form and its controls are to be drawn anew), painted ("painted" once nothing
+//   of them waits to be drawn, else "waiting"), ends SECONDS (writes "watching", then
+//   "ended STATUS" once the program's process has ended, or "running" after SECONDS);
 // inspector hold FILE SECONDS, inspector icons EXE, inspector textheight FACE HEIGHT,
 // inspector doubleclick.
 // A program started by "explorer /desktop=NAME" runs on that desktop: -desktop NAME looks there.
@@ -409,6 +412,55 @@ int Hold(const wchar_t* file, const wchar_t* seconds) {
     return 0;
 }
 
+// The point of a button of the form's title bar, counted from the right: close, a gap, maximise,
+// minimise, each a button wide.
+int TitleButton(HWND form, int fromRight) {
+    TITLEBARINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetTitleBarInfo(form, &info)) return Fail("no title bar");
+    const int button = GetSystemMetrics(SM_CXSIZE);
+    Line(Number(info.rcTitleBar.right - 2 - button * fromRight - button / 2) + " " +
+         Number((info.rcTitleBar.top + info.rcTitleBar.bottom) / 2));
+    return 0;
+}
+
+BOOL CALLBACK AddWindow(HWND window, LPARAM windows) {
+    reinterpret_cast<std::vector<HWND>*>(windows)->push_back(window);
+    return TRUE;
+}
+
+// The form and every window within it.
+std::vector<HWND> FormAndControls(HWND form) {
+    std::vector<HWND> windows{form};
+    EnumChildWindows(form, AddWindow, reinterpret_cast<LPARAM>(&windows));
+    return windows;
+}
+
+int Painted(HWND form) {
+    const auto windows = FormAndControls(form);
+    const bool waiting = std::any_of(windows.begin(), windows.end(), [](HWND window) {
+        return GetUpdateRect(window, nullptr, FALSE) != FALSE;
+    });
+    Line(waiting ? "waiting" : "painted");
+    return 0;
+}
+
+int Ends(HWND form, const wchar_t* seconds) {
+    DWORD id = 0;
+    GetWindowThreadProcessId(form, &id);
+    HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+    if (!process) return Fail("cannot watch the program");
+    Line("watching");
+    DWORD status = 0;
+    const DWORD most = static_cast<DWORD>(std::wcstol(seconds, nullptr, 10)) * 1000;
+    if (WaitForSingleObject(process, most) == WAIT_OBJECT_0 && GetExitCodeProcess(process, &status))
+        Line("ended " + Number(status));
+    else
+        Line("running");
+    CloseHandle(process);
+    return 0;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t* argv[]) {
@@ -433,21 +485,27 @@ int wmain(int argc, wchar_t* argv[]) {
     if (command == L"focus") return Focus(form);
     if (command == L"box") return ShowBox(form);
     if (command == L"press") return Press(form);
-    if (command == L"minimize-button") {
-        // Right to left in the title bar: close, a gap, maximise, minimise, each a button wide.
-        TITLEBARINFO info{};
-        info.cbSize = sizeof info;
-        if (!GetTitleBarInfo(form, &info)) return Fail("no title bar");
-        const int button = GetSystemMetrics(SM_CXSIZE);
-        Line(Number(info.rcTitleBar.right - 2 - button * 5 / 2) + " " +
-             Number((info.rcTitleBar.top + info.rcTitleBar.bottom) / 2));
-        return 0;
-    }
+    if (command == L"minimize-button") return TitleButton(form, 2);
+    if (command == L"close-button") return TitleButton(form, 0);
+    if (command == L"ends" && a) return Ends(form, a);
+    if (command == L"invalidate")
+        return RedrawWindow(form, nullptr, nullptr,
+                            RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN)
+                   ? 0
+                   : Fail("cannot invalidate the form");
+    if (command == L"painted") return Painted(form);
     if (command == L"restore") {
         // What the taskbar entry's click sends: to the application's window, which owns the form.
         HWND owner = GetWindow(form, GW_OWNER);
         if (!owner) return Fail("the form has no owner");
         PostMessageW(owner, WM_SYSCOMMAND, SC_RESTORE, 0);
+        return 0;
+    }
+    if (command == L"close-entry") {
+        // What the taskbar entry's Close sends.
+        HWND owner = GetWindow(form, GW_OWNER);
+        if (!owner) return Fail("the form has no owner");
+        PostMessageW(owner, WM_SYSCOMMAND, SC_CLOSE, 0);
         return 0;
     }
     if (command == L"at" && argc > 4) {

@@ -32,6 +32,11 @@ export PULSE_SERVER=unix:$work/no-server
 # was started. Should the test be killed before this runs, the system ends the helpers.
 helpers=()
 cleanup() {
+    # The slow file system first: a program that waits on it ends only once it is gone.
+    if [ -n "${fs:-}" ]; then
+        kill -9 "$fs" 2>/dev/null || true
+        umount -l "$share" 2>/dev/null || true
+    fi
     wineserver -k 2>/dev/null || true
     local pid
     for pid in "${helpers[@]}" ${xvfb:-} ${sound_server:-}; do end_processes "$pid"; done
@@ -128,9 +133,16 @@ start_xvfb
 
 caption="Мой музыкальный проигрователь"
 inspect() { run_inspector -desktop p1 "$caption" "$@"; }
-# start DIR [EXE]: the program (or a copy of it) on a virtual desktop of its own, started in DIR.
+# start DIR [EXE]: the program (or a copy of it) on a virtual desktop of its own, started in DIR;
+# a Windows path (X:\...) is handed to the system as the folder to start it in, so that Wine itself
+# starts elsewhere (it could not start in a folder whose listing never comes).
 start() {
-    (cd "$1" && exec wine explorer /desktop=p1,800x600 "${2:-$exe}") >"$work/player.log" 2>&1 &
+    if [[ $1 == ?:\\* ]]; then
+        (cd "$work" && exec wine explorer /desktop=p1,800x600 start /d "$1" \
+            "$(winepath -w "${2:-$exe}" 2>/dev/null)") >"$work/player.log" 2>&1 &
+    else
+        (cd "$1" && exec wine explorer /desktop=p1,800x600 "${2:-$exe}") >"$work/player.log" 2>&1 &
+    fi
     explorer=$!
     helpers+=("$explorer")
     local end=$((SECONDS + 60))
@@ -647,6 +659,175 @@ for line in sys.stdin.read().splitlines():
     stop
 }
 
+# A folder deeper than the system's usual limit for a path (260 characters), where Wine itself
+# cannot start a program: entered from the list, listed, and a file in it plays.
+deep() {
+    local dir=$work/deep part name dir_w
+    dir_w=$(winepath -w "$dir" 2>/dev/null)
+    for part in a b c d e; do
+        name=$(printf "%060d" 0 | tr 0 "$part")
+        dir+=/$name
+    done
+    mkdir -p "$dir"
+    cp "$music/A4 tone.wav" "$dir/deep.wav"
+    start "$work/deep"
+    for part in a b c d e; do
+        name=$(printf "%060d" 0 | tr 0 "$part")
+        dir_w+=\\$name
+        click_entry --double "$DirectoryListBox1" "$name"
+        shows "Edit1 in the folder $part" "$dir_w" inspect text "$Edit1"
+    done
+    [ ${#dir_w} -gt 260 ] || fail "the deep folder is only ${#dir_w} characters long"
+    shows "file list in the deep folder" deep.wav inspect items "$FileListBox1"
+    click_entry "$FileListBox1" deep.wav
+    shows "Edit1 after choosing deep.wav" deep.wav inspect text "$Edit1"
+    click "$Button1"
+    handled "Play in the deep folder" "$Button1"
+    shows "no box for a wave in the deep folder" "" inspect box
+    stop
+}
+
+# The program on a file system that answers like a slow or a lost network share (slowfs.py,
+# through FUSE, as the drive h:): while a file takes long to read, or never comes, or a folder's
+# listing never comes (also the start folder's), the window is drawn, answers, shows the busy
+# cursor and takes what is typed once the call has ended; a close ends it at once with status 0.
+read -r -d '' cursor_image <<'PY' || true
+import ctypes, hashlib
+x11, xfixes = ctypes.CDLL("libX11.so.6"), ctypes.CDLL("libXfixes.so.3")
+class Image(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short), ("width", ctypes.c_ushort),
+                ("height", ctypes.c_ushort), ("xhot", ctypes.c_ushort), ("yhot", ctypes.c_ushort),
+                ("serial", ctypes.c_ulong), ("pixels", ctypes.POINTER(ctypes.c_ulong))]
+x11.XOpenDisplay.restype = ctypes.c_void_p
+xfixes.XFixesGetCursorImage.restype = ctypes.POINTER(Image)
+xfixes.XFixesGetCursorImage.argtypes = [ctypes.c_void_p]
+image = xfixes.XFixesGetCursorImage(x11.XOpenDisplay(None)).contents
+pixels = bytes(memoryview((ctypes.c_ulong * (image.width * image.height)).from_address(
+    ctypes.addressof(image.pixels.contents))).cast("B"))
+print(hashlib.sha1(bytes([image.width, image.height, image.xhot, image.yhot]) + pixels).hexdigest()[:12])
+PY
+cursor() { python3 -c "$cursor_image"; }
+# changed_cursor CURSOR...: the pointer's cursor once it is none of those given (the window has
+# handled the pointer's move, or begun to wait); false after $patience seconds.
+changed_cursor() {
+    local now old end=$((SECONDS + patience))
+    while :; do
+        now=$(cursor) || return 1
+        for old in "$@"; do if [ "$now" = "$old" ]; then now=; fi; done
+        [ -n "$now" ] && echo "$now" && return 0
+        [ $SECONDS -ge $end ] && return 1
+        sleep 0.1
+    done
+}
+# busy WHAT: the busy cursor shows (it moves: it is known as neither of the others).
+busy() { changed_cursor "$arrow" "$ibeam" >/dev/null || fail "$1: no busy cursor"; }
+# The program's process is watched from before a close; it must end at once, with status 0.
+watch_end() {
+    own wine "$inspector" -desktop p1 "$caption" ends 60 >"$work/ends" 2>&1 &
+    helpers+=("$!")
+    shows "$1: the program watched" watching cat "$work/ends"
+}
+ended() { shows "$1: the program ended" "$(lines watching "ended 0")" cat "$work/ends"; }
+# The window drawn anew while the program waits, and read by the inspector.
+drawn() {
+    inspect invalidate
+    shows "$1: the window drawn" painted inspect painted
+}
+asked() { grep -q "$1" "$work/fs.log" && echo asked; }
+slow() {
+    if [ ! -c /dev/fuse ] || ! /usr/bin/python3 -c 'import fusepy' 2>/dev/null; then
+        echo "slow file system checks skipped: no FUSE or python3-fusepy"
+        return
+    fi
+    share=$work/share
+    mkdir "$share"
+    own /usr/bin/python3 "$here/../e2e/slowfs.py" "$share" "$work/gate" >"$work/fs.log" 2>&1 &
+    fs=$!
+    helpers+=("$fs")
+    # shellcheck disable=SC2016 # read at each try
+    if ! sees "the slow file system" yes eval '[ -e "$share/ok.wav" ] && echo yes'; then
+        echo "slow file system checks skipped: FUSE cannot mount here: $(cat "$work/fs.log")"
+        return
+    fi
+    ln -sfn "$share" "$WINEPREFIX/dosdevices/h:"
+    local files outside arrow ibeam x y
+    files=$(lines hung.wav ok.wav slow.wav)
+
+    # A read that answers when the test says: what is typed meanwhile is handled after it.
+    start "$share"
+    shows "file list on the slow drive" "$files" inspect items "$FileListBox1"
+    # The cursors: outside the desktop, over a list, over the edit box.
+    xdotool mousemove 1000 750
+    outside=$(cursor)
+    read -r x y <<<"$(inspect point "$FileListBox1")"
+    xdotool mousemove $((x + dx)) $((y + dy))
+    arrow=$(changed_cursor "$outside") || fail "the window shows no cursor of its own"
+    read -r x y <<<"$(inspect point "$Edit1")"
+    xdotool mousemove $((x + dx)) $((y + dy))
+    ibeam=$(changed_cursor "$arrow") || fail "the edit box and the list show the same cursor"
+    click_entry "$FileListBox1" slow.wav
+    shows "Edit1 after choosing slow.wav" slow.wav inspect text "$Edit1"
+    click "$Button1"
+    shows "slow.wav read" asked asked "read /slow.wav "
+    busy "slow.wav read"
+    drawn "slow.wav read"
+    click "$Edit1"
+    key Home shift+End
+    xdotool type --delay 20 "typed meanwhile"
+    busy "over Edit1 while slow.wav is read"
+    [ "$(inspect text "$Edit1")" = slow.wav ] || fail "input was handled while slow.wav was read"
+    touch "$work/gate"
+    shows "Edit1 after the read" "typed meanwhile" inspect text "$Edit1"
+    shows "cursor after the read" "$ibeam" cursor
+    shows "no box after the read" "" inspect box
+    stop
+
+    # A read that never ends: closed by the frame's close button.
+    start "$share"
+    click_entry "$FileListBox1" hung.wav
+    shows "Edit1 after choosing hung.wav" hung.wav inspect text "$Edit1"
+    click "$Button1"
+    shows "hung.wav read" asked asked "read /hung.wav "
+    busy "hung.wav read"
+    drawn "hung.wav read"
+    shows "file list while hung.wav is read" "$files" inspect items "$FileListBox1"
+    watch_end "hung.wav read"
+    read -r x y <<<"$(inspect close-button)"
+    click_at "$x" "$y"
+    ended "closed while hung.wav is read"
+    stop
+
+    # A folder whose listing never comes: closed by Alt+F4.
+    start "$share"
+    click_entry --double "$DirectoryListBox1" hung
+    shows "the folder hung listed" asked asked "readdir /hung"
+    busy "hung listed"
+    drawn "hung listed"
+    shows "directory list while hung is listed" "$(lines 'h:\' fine hung)" \
+        lower inspect items "$DirectoryListBox1"
+    watch_end "hung listed"
+    key alt+F4
+    ended "closed while a folder is listed"
+    stop
+
+    # Started in that folder: the window is there while its listing hangs, and closes by its
+    # taskbar entry.
+    start 'h:\hung'
+    read -r x y <<<"$(inspect point "$FileListBox1")"
+    xdotool mousemove $((x + dx)) $((y + dy))
+    busy "the start folder listed"
+    drawn "the start folder listed"
+    watch_end "the start folder listed"
+    inspect close-entry
+    ended "closed while the start folder is listed"
+    stop
+    # The file system goes, and with it every process that still waited on it.
+    kill -9 "$fs"
+    umount -l "$share"
+    fs=
+    rm "$WINEPREFIX/dosdevices/h:"
+}
+
 start "$music"
 window
 layout
@@ -661,6 +842,8 @@ drives
 closing
 stop
 renamed
+deep
+slow
 sound
 scaled
 echo "window checks passed in $SECONDS s"

@@ -1,5 +1,7 @@
 #include "CurrentDirectory.h"
 
+#include "LongPath.h"
+#include "Waiting.h"
 #include "WideText.h"
 
 namespace platform {
@@ -9,20 +11,22 @@ namespace {
 class Win32CurrentDirectory final : public CurrentDirectory {
 public:
     bool Change(const std::string& path) override {
-        const auto wide = win32::Wide(path);
-        return wide && SetCurrentDirectoryW(wide->c_str()) != 0;
+        const auto wide = win32::SystemPath(path);
+        return wide && win32::WaitFor([&] { return SetCurrentDirectoryW(wide->c_str()); }) != 0;
     }
 
     std::string Get() override {
         // Asked for its size first, of any length; asked again if it grew in between.
         std::wstring path;
-        for (DWORD size = GetCurrentDirectoryW(0, nullptr); size != 0;) {
+        for (DWORD size = win32::WaitFor([] { return GetCurrentDirectoryW(0, nullptr); });
+             size != 0;) {
             path.resize(size);
-            const DWORD length = GetCurrentDirectoryW(size, path.data());
+            const DWORD length =
+                win32::WaitFor([&] { return GetCurrentDirectoryW(size, path.data()); });
             if (length == 0) break;
             if (length < size) {
                 path.resize(length);
-                return win32::Utf8(path).value_or(std::string());
+                return win32::Utf8(win32::PlainForm(path)).value_or(std::string());
             }
             size = length;
         }

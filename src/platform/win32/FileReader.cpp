@@ -1,5 +1,7 @@
 #include "FileReader.h"
 
+#include "LongPath.h"
+#include "Waiting.h"
 #include "WideText.h"
 
 #include <algorithm>
@@ -17,26 +19,32 @@ public:
     // Read access, shared with writers but not with readers: while the file is open others may
     // write to it but not read it, and it cannot be opened while another reads it.
     Handle Open(const std::string& name) override {
-        const auto wide = win32::Wide(name);
+        const auto wide = win32::SystemPath(name);
         if (!wide) return NoFile;
-        const HANDLE file = CreateFileW(wide->c_str(), GENERIC_READ, FILE_SHARE_WRITE, nullptr,
-                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        // Opened and looked at in one hand-off.
+        const HANDLE file = win32::WaitFor([&] {
+            const HANDLE opened =
+                CreateFileW(wide->c_str(), GENERIC_READ, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (opened == INVALID_HANDLE_VALUE) return opened;
+            // Only a file on a disk is read: a device (CON, a serial port) or a pipe by a file's
+            // name could block the read or never end.
+            BY_HANDLE_FILE_INFORMATION information{};
+            if (GetFileType(opened) != FILE_TYPE_DISK ||
+                !GetFileInformationByHandle(opened, &information) ||
+                (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+                CloseHandle(opened);
+                return INVALID_HANDLE_VALUE;
+            }
+            return opened;
+        });
         if (file == INVALID_HANDLE_VALUE) return NoFile;
-        // Only a file on a disk is read: a device (CON, a serial port) or a pipe by a file's name
-        // could block the read or never end.
-        BY_HANDLE_FILE_INFORMATION information{};
-        if (GetFileType(file) != FILE_TYPE_DISK ||
-            !GetFileInformationByHandle(file, &information) ||
-            (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-            CloseHandle(file);
-            return NoFile;
-        }
         return reinterpret_cast<Handle>(file);
     }
 
     std::int64_t Size(Handle file) override {
         LARGE_INTEGER size{};
-        if (!GetFileSizeEx(AsHandle(file), &size)) return -1;
+        if (!win32::WaitFor([&] { return GetFileSizeEx(AsHandle(file), &size); })) return -1;
         return size.QuadPart;
     }
 
@@ -47,14 +55,17 @@ public:
         while (done < count) {
             const DWORD asked = static_cast<DWORD>(std::min<std::int64_t>(count - done, MAXDWORD));
             DWORD got = 0;
-            if (!ReadFile(AsHandle(file), at + done, asked, &got, nullptr) || got == 0) break;
+            if (!win32::WaitFor(
+                    [&] { return ReadFile(AsHandle(file), at + done, asked, &got, nullptr); }) ||
+                got == 0)
+                break;
             done += got;
         }
         return done;
     }
 
     void Close(Handle file) override {
-        if (file != NoFile) CloseHandle(AsHandle(file));
+        if (file != NoFile) win32::WaitFor([&] { return CloseHandle(AsHandle(file)); });
     }
 };
 

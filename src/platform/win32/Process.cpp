@@ -3,6 +3,8 @@
 
 #include "WideText.h"
 
+#include <tlhelp32.h>
+
 namespace platform {
 
 std::string ExecutablePath(const char* argv0) {
@@ -24,7 +26,23 @@ std::string ExecutablePath(const char* argv0) {
 }
 
 void EndProcessNow() {
-    // Every thread ends with the process, also one that waits in the system for ever.
+    // Every other thread is ended first, also one that waits in the system for ever; the process
+    // ends with the last, this one, with status 0. Ending the process as a whole would wait for a
+    // thread whose call the system cannot break off (Wine's, on a file system that never
+    // answers), and the process would stay.
+    const DWORD process = GetCurrentProcessId(), self = GetCurrentThreadId();
+    const HANDLE threads = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Thread32First(threads, &entry); more; more = Thread32Next(threads, &entry)) {
+        if (entry.th32OwnerProcessID != process || entry.th32ThreadID == self) continue;
+        if (const HANDLE thread = OpenThread(THREAD_TERMINATE, FALSE, entry.th32ThreadID)) {
+            TerminateThread(thread, 0);
+            CloseHandle(thread);
+        }
+    }
+    if (threads != INVALID_HANDLE_VALUE) CloseHandle(threads);
+    TerminateThread(GetCurrentThread(), 0);
     TerminateProcess(GetCurrentProcess(), 0);
     ExitProcess(0);
 }

@@ -1,10 +1,11 @@
 #include "Volumes.h"
 
+#include "ConnectionName.h"
 #include "Paths.h"
+#include "Waiting.h"
 #include "WideText.h"
 
 #include <windows.h>
-#include <winnetwk.h>
 
 namespace platform {
 
@@ -19,44 +20,21 @@ struct VolumeFacts {
 };
 
 // The label and case flags of the volume at root ("c:\", "\\server\share\"); nothing when the
-// system cannot read them (no medium, a server that does not answer).
+// system cannot read them (no medium, a server that does not answer). The read takes no
+// critical-error prompt (WaitFor's), so a drive without a medium gives nothing rather than a
+// prompt to insert one, and the process's error mode is left as it is.
 std::optional<VolumeFacts> ReadVolume(const std::wstring& root) {
     wchar_t label[MAX_PATH + 1] = {};
     DWORD flags = 0;
-    if (!GetVolumeInformationW(root.c_str(), label, MAX_PATH + 1, nullptr, nullptr, &flags, nullptr,
-                               0))
+    if (!win32::WaitFor([&] {
+            return GetVolumeInformationW(root.c_str(), label, MAX_PATH + 1, nullptr, nullptr,
+                                         &flags, nullptr, 0);
+        }))
         return std::nullopt;
     label[MAX_PATH] = L'\0';
     return VolumeFacts{
         win32::Utf8(label).value_or(std::string()),
         {(flags & FILE_CASE_PRESERVED_NAMES) != 0, (flags & FILE_CASE_SENSITIVE_SEARCH) != 0}};
-}
-
-// The same, with the system's critical-error prompts off while it reads, so that a drive without
-// a medium gives nothing rather than a prompt to insert one; the rest of the process's mode stays,
-// and all of it is put back.
-std::optional<VolumeFacts> ReadVolumeQuietly(const std::wstring& root) {
-    const UINT previous = GetErrorMode();
-    SetErrorMode(previous | SEM_FAILCRITICALERRORS);
-    auto facts = ReadVolume(root);
-    SetErrorMode(previous);
-    return facts;
-}
-
-// The name of the network connection of a drive ("n:"); empty when it cannot be read.
-std::string ConnectionName(const std::wstring& drive) {
-    std::wstring name(MAX_PATH, L'\0');
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        DWORD length = static_cast<DWORD>(name.size());
-        const DWORD result = WNetGetConnectionW(drive.c_str(), name.data(), &length);
-        if (result == NO_ERROR) {
-            name.resize(name.find(L'\0') == std::wstring::npos ? name.size() : name.find(L'\0'));
-            return win32::Utf8(name).value_or(std::string());
-        }
-        if (result != ERROR_MORE_DATA || length <= name.size()) break;
-        name.assign(length, L'\0');
-    }
-    return {};
 }
 
 std::optional<VolumeKind> KindOf(UINT type) {
@@ -94,16 +72,17 @@ std::vector<Volume> ListVolumes() {
         if (!(present & (DWORD{1} << (letter - 'a')))) continue;
         const std::wstring drive{static_cast<wchar_t>(letter), L':'};
         const std::wstring root = drive + L'\\';
-        const auto kind = KindOf(GetDriveTypeW(root.c_str()));
+        const auto kind = KindOf(win32::WaitFor([&] { return GetDriveTypeW(root.c_str()); }));
         if (!kind) continue;
         Volume volume;
         volume.Root = std::string{letter, ':'};
         volume.Kind = *kind;
         volume.Case = UsualCase;
-        // A removable drive shows its letter alone: its medium is not touched.
-        if (*kind == VolumeKind::Remote) volume.RemoteName = ConnectionName(drive);
+        // A removable drive shows its letter alone: its medium is not touched. A network drive
+        // shows its connection's name, also one whose server is away now: its label is not read.
+        if (*kind == VolumeKind::Remote) volume.RemoteName = win32::ConnectionName(drive);
         if (*kind != VolumeKind::Removable && volume.RemoteName.empty()) {
-            if (const auto facts = ReadVolumeQuietly(root)) {
+            if (const auto facts = ReadVolume(root)) {
                 volume.Label = facts->Label;
                 volume.Case = facts->Case;
             }
