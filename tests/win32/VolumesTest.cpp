@@ -1,4 +1,5 @@
 #include "Volumes.h"
+#include "VolumeCase.h"
 #include "WinFolder.h"
 
 #include <algorithm>
@@ -102,6 +103,29 @@ TEST(Win32Volumes, TellsWhatHoldsAPath) {
         EXPECT_EQ(volume.Root, c.root);
         EXPECT_EQ(volume.Case.Preserving, c.preserving);
         EXPECT_FALSE(volume.Case.Sensitive);
+    }
+}
+
+// Names are compared without regard to case on every volume, as the system compares them, NTFS's
+// "case-sensitive search" flag and all; they are shown as stored where the volume keeps case.
+TEST(Win32Volumes, NamesAreComparedAsTheSystemComparesThem) {
+    struct Case {
+        const char* fileSystem;
+        DWORD flags;
+        bool preserving;
+    };
+    const Case cases[] = {
+        {"NTFS",
+         FILE_CASE_SENSITIVE_SEARCH | FILE_CASE_PRESERVED_NAMES | FILE_UNICODE_ON_DISK |
+             FILE_PERSISTENT_ACLS,
+         true},
+        {"FAT32", FILE_CASE_PRESERVED_NAMES | FILE_UNICODE_ON_DISK, true},
+        {"CDFS", FILE_READ_ONLY_VOLUME, false},
+    };
+    for (const Case& c : cases) {
+        const platform::CaseFlags flags = platform::win32::CaseOfVolume(c.flags);
+        EXPECT_EQ(flags.Preserving, c.preserving) << c.fileSystem;
+        EXPECT_FALSE(flags.Sensitive) << c.fileSystem;
     }
 }
 

@@ -1,4 +1,5 @@
 #include "Volumes.h"
+#include "VolumeCase.h"
 
 #include "ConnectionName.h"
 #include "Paths.h"
@@ -32,9 +33,7 @@ std::optional<VolumeFacts> ReadVolume(const std::wstring& root) {
         }))
         return std::nullopt;
     label[MAX_PATH] = L'\0';
-    return VolumeFacts{
-        win32::Utf8(label).value_or(std::string()),
-        {(flags & FILE_CASE_PRESERVED_NAMES) != 0, (flags & FILE_CASE_SENSITIVE_SEARCH) != 0}};
+    return VolumeFacts{win32::Utf8(label).value_or(std::string()), win32::CaseOfVolume(flags)};
 }
 
 std::optional<VolumeKind> KindOf(UINT type) {
