@@ -61,9 +61,19 @@ FormWindow::FormWindow(TForm& form, TApplication& application, Win32Host& host)
     SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
     SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
     UpdateScrollBars();
-    int id = 0;
-    for (TControl* control : form.Controls())
-        controls_.push_back(CreateControlWindow(*control, *this, ++id));
+    try {
+        int id = 0;
+        for (TControl* control : form.Controls())
+            controls_.push_back(CreateControlWindow(*control, *this, ++id));
+    } catch (...) {
+        // No destructor runs for a window half made: the window goes here, and first forgets
+        // this object, to which a message meanwhile (an error box's loop) would come otherwise.
+        controls_.clear();
+        SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+        DestroyWindow(window_);
+        DeleteObject(font_);
+        throw;
+    }
 }
 
 FormWindow::~FormWindow() {
@@ -141,8 +151,12 @@ LRESULT FormWindow::Handle(UINT message, WPARAM w, LPARAM l) {
         }
         break;
     case WM_MOUSEWHEEL: {
-        const int notches = GET_WHEEL_DELTA_WPARAM(w) / WHEEL_DELTA;
-        ScrollTo({scroll_.x, scroll_.y - notches * 3 * LineStep});
+        // Small deltas (a touchpad's) add up to notches, as the system's own controls count
+        // them; what is left of a notch waits for the next turn.
+        wheelRest_ += GET_WHEEL_DELTA_WPARAM(w);
+        const int notches = wheelRest_ / WHEEL_DELTA;
+        wheelRest_ -= notches * WHEEL_DELTA;
+        if (notches != 0) ScrollTo({scroll_.x, scroll_.y - notches * 3 * LineStep});
         return 0;
     }
     case ThawMessage:

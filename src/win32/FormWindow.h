@@ -61,6 +61,7 @@ private:
     HWND window_ = nullptr;
     HFONT font_ = nullptr;
     POINT scroll_{0, 0};
+    int wheelRest_ = 0; // of a notch of the mouse wheel, not yet scrolled
     std::vector<std::unique_ptr<ControlWindow>> controls_;
     HWND savedFocus_ = nullptr;
     bool activated_ = false;

@@ -494,6 +494,14 @@ int wmain(int argc, wchar_t* argv[]) {
                    ? 0
                    : Fail("cannot invalidate the form");
     if (command == L"painted") return Painted(form);
+    if (command == L"wheel" && b) {
+        // The mouse wheel turned over the form, in steps of a delta each, as a touchpad sends
+        // small ones.
+        const auto delta = static_cast<short>(std::wcstol(a, nullptr, 10));
+        for (long step = std::wcstol(b, nullptr, 10); step > 0; --step)
+            PostMessageW(form, WM_MOUSEWHEEL, MAKEWPARAM(0, delta), 0);
+        return 0;
+    }
     if (command == L"restore") {
         // What the taskbar entry's click sends: to the application's window, which owns the form.
         HWND owner = GetWindow(form, GW_OWNER);

@@ -325,6 +325,11 @@ scrolling() {
     click_at $((ox + cy / 2)) $((oy + h + cy / 2)) 8
     click_at $((ox + w + cx / 2)) $((oy + cx / 2)) 8
     shows "Play scrolled back" "0 104 161 33" place "$Button1"
+    # The wheel in small steps, as a touchpad turns it: three thirds of a notch scroll a notch.
+    inspect wheel -40 3
+    shows "Play after small wheel steps" "0 $((104 - 1 - cy)) 161 33" place "$Button1"
+    inspect wheel 120 1
+    shows "Play after a notch back" "0 104 161 33" place "$Button1"
 }
 
 # The path from the root down to the start folder, as the directory list shows it.
