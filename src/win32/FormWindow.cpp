@@ -109,15 +109,14 @@ LRESULT FormWindow::Handle(UINT message, WPARAM w, LPARAM l) {
             if (HWND focus = GetFocus(); focus && IsChild(window_, focus)) savedFocus_ = focus;
             return 0;
         }
-        if (!activated_ || !IsWindow(savedFocus_) || !IsChild(window_, savedFocus_)) {
-            // The first activation gives the focus to the first control in tab order.
-            activated_ = true;
-            const auto order = form_.TabOrderList();
-            ControlWindow* first = order.empty() ? nullptr : ViewOf(order.front()->View());
-            if (first) SetFocus(first->Handle());
-        } else {
+        // The first activation focuses the control the form names; a later one the control that
+        // had the focus, as long as it is there, else the first in tab order.
+        if (const TControl* first = form_.FirstActivation())
+            Focus(first);
+        else if (IsWindow(savedFocus_) && IsChild(window_, savedFocus_))
             SetFocus(savedFocus_);
-        }
+        else
+            Focus(form_.NextInTabOrder(nullptr, true));
         return 0;
     case WM_SYSCOMMAND:
         // Minimised, the program goes to the taskbar entry: the application's window.
@@ -203,26 +202,16 @@ void FormWindow::AfterDispatch(const MSG& message) {
 }
 
 void FormWindow::MoveFocus(bool forward) {
-    std::vector<ControlWindow*> order;
-    for (TControl* control : form_.TabOrderList())
-        if (ControlWindow* view = ViewOf(control->View());
-            view && IsWindowVisible(view->Handle()) && IsWindowEnabled(view->Handle()))
-            order.push_back(view);
-    if (order.empty()) return;
-    const auto n = static_cast<std::ptrdiff_t>(order.size());
-    const auto at = std::find(order.begin(), order.end(), ViewOf(GetFocus())) - order.begin();
-    // From 0 to the last and back to 0; from no focus the first (or, backwards, the last).
-    std::ptrdiff_t next = 0;
-    if (at < n)
-        next = (at + (forward ? 1 : n - 1)) % n;
-    else if (!forward)
-        next = n - 1;
-    FocusControl(*order[static_cast<std::size_t>(next)]);
+    const ControlWindow* focused = ViewOf(GetFocus());
+    const TControl* to = form_.NextInTabOrder(focused ? &focused->Control() : nullptr, forward);
+    if (ControlWindow* view = to ? ViewOf(to->View()) : nullptr) {
+        SetFocus(view->Handle());
+        view->TabbedInto();
+    }
 }
 
-void FormWindow::FocusControl(ControlWindow& view) {
-    SetFocus(view.Handle());
-    view.TabbedInto();
+void FormWindow::Focus(const TControl* control) {
+    if (ControlWindow* view = control ? ViewOf(control->View()) : nullptr) SetFocus(view->Handle());
 }
 
 void FormWindow::Guarded(const std::function<void()>& handler) {

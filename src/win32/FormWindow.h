@@ -47,8 +47,9 @@ private:
     LRESULT Handle(UINT message, WPARAM w, LPARAM l);
     ControlWindow* ViewOf(HWND window) const;
     ControlWindow* ViewOf(const TControlView* view) const;
+    // Tab and Shift+Tab: round the form's tab order, entering the control as by the keyboard.
     void MoveFocus(bool forward);
-    void FocusControl(ControlWindow& view);
+    void Focus(const TControl* control);
     // The scroll bars the AutoScroll rule asks for, and their ranges.
     void UpdateScrollBars();
     void ScrollBy(int bar, int code);
@@ -64,7 +65,6 @@ private:
     int wheelRest_ = 0; // of a notch of the mouse wheel, not yet scrolled
     std::vector<std::unique_ptr<ControlWindow>> controls_;
     HWND savedFocus_ = nullptr;
-    bool activated_ = false;
     bool thawPosted_ = false;
 };
 
