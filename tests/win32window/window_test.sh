@@ -808,7 +808,7 @@ slow() {
     shows "the folder hung listed" asked asked "readdir /hung"
     busy "hung listed"
     drawn "hung listed"
-    shows "directory list while hung is listed" "$(lines 'h:\' fine hung)" \
+    shows "directory list while hung is listed" "$(lines 'h:\' fine hung links)" \
         lower inspect items "$DirectoryListBox1"
     watch_end "hung listed"
     key alt+F4
