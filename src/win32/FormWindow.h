@@ -26,7 +26,6 @@ public:
 
     HWND Handle() const { return window_; }
     HFONT Font() const { return font_; }
-    TApplication& Application() const { return application_; }
     // The scrolled offset of the controls: where the content's origin lies above and left of
     // the client area's.
     POINT Scroll() const { return scroll_; }
