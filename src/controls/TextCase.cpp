@@ -1,5 +1,7 @@
 #include "TextCase.h"
 
+#include "Utf8.h"
+
 namespace {
 
 // One character of a name: a code point, or a byte that is no part of valid UTF-8 (kept apart
@@ -12,21 +14,8 @@ struct Char {
 constexpr char32_t StrayByte = 0x110000;
 
 Char Next(std::string_view s, std::size_t i) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
-    const unsigned char lead = byte(0);
-    if (lead < 0x80) return {lead, 1};
-    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-    const bool leadValid = lead >= 0xC2 && lead <= 0xF4;
-    if (!leadValid || i + length > s.size()) return {StrayByte + lead, 1};
-    char32_t value = lead & (0x7F >> length);
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(k) & 0xC0) != 0x80) return {StrayByte + lead, 1};
-        value = (value << 6) | (byte(k) & 0x3F);
-    }
-    const char32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
-    if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-        return {StrayByte + lead, 1};
-    return {value, length};
+    const platform::Utf8Char c = platform::DecodeUtf8(s, i);
+    return c.Valid ? Char{c.Value, c.Length} : Char{StrayByte + c.Value, 1};
 }
 
 char32_t Fold(char32_t c) {

@@ -1,5 +1,6 @@
 #include "SdlSoundOutput.h"
 
+#include "Utf8.h"
 #include "WaveDecoder.h"
 
 #include <SDL.h>
@@ -182,8 +183,8 @@ bool SdlSoundOutput::State::Start(const std::uint8_t* image, std::int64_t size,
     if (!Initialise()) return false;
     auto voice = std::make_unique<Voice>();
     if (!voice->decoder.Open(image, size)) return false;
-    if (!Open(voice->decoder.Format(), ValidUtf8(labels.Stream), ValidUtf8(labels.Application),
-              sdl))
+    if (!Open(voice->decoder.Format(), platform::ReplacingInvalidUtf8(labels.Stream),
+              platform::ReplacingInvalidUtf8(labels.Application), sdl))
         return false;
     SDL_LockAudioDevice(device->id);
     device->voice = std::move(voice);
@@ -417,36 +418,6 @@ bool SdlSoundOutput::Playing() {
     std::lock_guard guard(SdlLock());
     const Device* device = state_->device.get();
     return device && device->voice && !device->voice->ended.load(std::memory_order_relaxed);
-}
-
-std::string ValidUtf8(std::string_view bytes) {
-    std::string text;
-    text.reserve(bytes.size());
-    for (std::size_t i = 0; i < bytes.size();) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        const std::size_t length = lead < 0x80                    ? 1
-                                   : lead >= 0xC2 && lead <= 0xDF ? 2
-                                   : lead >= 0xE0 && lead <= 0xEF ? 3
-                                   : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                                  : 0;
-        // The second byte's range rules out overlong forms, surrogates and code points past
-        // U+10FFFF.
-        const unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
-        const unsigned char high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
-        bool whole = length > 0 && i + length <= bytes.size();
-        for (std::size_t k = 1; whole && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(bytes[i + k]);
-            whole = k == 1 ? next >= low && next <= high : (next & 0xC0) == 0x80;
-        }
-        if (whole) {
-            text.append(bytes.substr(i, length));
-            i += length;
-        } else {
-            text.append("\xEF\xBF\xBD");
-            ++i;
-        }
-    }
-    return text;
 }
 
 } // namespace sound

@@ -41,8 +41,4 @@ private:
     std::unique_ptr<State> state_;
 };
 
-// Thread: any.
-// The text as valid UTF-8: every byte that is not part of a well-formed sequence becomes U+FFFD.
-std::string ValidUtf8(std::string_view bytes);
-
 } // namespace sound

@@ -15,11 +15,11 @@ std::string TextOf(HWND window) {
     std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
     text.resize(static_cast<std::size_t>(
         GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-    return Utf8(text);
+    return platform::win32::TypedUtf8(text);
 }
 
 void SetText(HWND window, const std::string& text) {
-    SetWindowTextW(window, Wide(text).c_str());
+    SetWindowTextW(window, platform::win32::ShownWide(text).c_str());
 }
 
 constexpr ListMessages ListBoxMessages{LB_RESETCONTENT, LB_ADDSTRING, LB_INSERTSTRING,
@@ -238,15 +238,17 @@ int EntriesWindow::Append(int first, int count) {
     // A list the system lets grow no further shows what it took; the next thaw tries the rest.
     for (int row = first; row < first + count; ++row)
         if (SendMessageW(window_, messages_.Add, 0,
-                         reinterpret_cast<LPARAM>(Wide(list_.ShownItem(row)).c_str())) < 0)
+                         reinterpret_cast<LPARAM>(
+                             platform::win32::ShownWide(list_.ShownItem(row)).c_str())) < 0)
             return row - first;
     return count;
 }
 
 void EntriesWindow::Write(int row) {
     SendMessageW(window_, messages_.Delete, static_cast<WPARAM>(row), 0);
-    SendMessageW(window_, messages_.Insert, static_cast<WPARAM>(row),
-                 reinterpret_cast<LPARAM>(Wide(list_.ShownItem(row)).c_str()));
+    SendMessageW(
+        window_, messages_.Insert, static_cast<WPARAM>(row),
+        reinterpret_cast<LPARAM>(platform::win32::ShownWide(list_.ShownItem(row)).c_str()));
 }
 
 void EntriesWindow::Thaw() {

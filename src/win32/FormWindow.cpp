@@ -28,7 +28,7 @@ DWORD StyleOf(const TForm& form) {
 // The window class of a form is named by the form's class: T and the form's name.
 std::wstring ClassOf(const TForm& form, HINSTANCE instance, HICON icon, HICON smallIcon,
                      WNDPROC proc) {
-    const std::wstring name = L"T" + Wide(form.Name);
+    const std::wstring name = L"T" + platform::win32::ShownWide(form.Name);
     WNDCLASSEXW existing{};
     existing.cbSize = sizeof existing;
     if (!GetClassInfoExW(instance, name.c_str(), &existing))
@@ -51,9 +51,10 @@ FormWindow::FormWindow(TForm& form, TApplication& application, Win32Host& host)
     RECT outer{0, 0, form.ClientWidth, form.ClientHeight};
     AdjustWindowRectEx(&outer, style, FALSE, 0);
     font_ = MakeFont(form.Font);
-    window_ = CreateWindowExW(0, className.c_str(), Wide(form.Caption).c_str(), style, form.Left,
-                              form.Top, outer.right - outer.left, outer.bottom - outer.top, owner,
-                              nullptr, instance, this);
+    window_ =
+        CreateWindowExW(0, className.c_str(), platform::win32::ShownWide(form.Caption).c_str(),
+                        style, form.Left, form.Top, outer.right - outer.left,
+                        outer.bottom - outer.top, owner, nullptr, instance, this);
     if (!window_) {
         DeleteObject(font_);
         throw std::runtime_error("cannot create the window of " + form.Name);

@@ -1,8 +1,10 @@
 // The player's entry on Windows: the application object, its main window, the event loop.
 #include "Process.h"
 #include "Unit1.h"
-#include "WideText.h"
 #include "Win32Host.h"
+
+// After the drawing layer's system headers, which keep the form's MulDiv apart from the system's.
+#include "WideText.h"
 
 #include <exception>
 #include <string>
@@ -12,8 +14,8 @@ namespace {
 // There is no console to write to: an error before the loop runs is shown in a box of its own,
 // and then the program ends.
 int EndBeforeTheLoop(const std::string& title, const char* what) {
-    MessageBoxW(nullptr, win32ui::Wide(what).c_str(), win32ui::Wide(title).c_str(),
-                MB_ICONSTOP | MB_OK | MB_TASKMODAL);
+    MessageBoxW(nullptr, platform::win32::ShownWide(what).c_str(),
+                platform::win32::ShownWide(title).c_str(), MB_ICONSTOP | MB_OK | MB_TASKMODAL);
     return 1;
 }
 

@@ -52,7 +52,7 @@ struct ScreenDC {
 HFONT MakeFont(const TFont& font) {
     return CreateFontW(font.Height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                       DEFAULT_PITCH | FF_DONTCARE, Wide(font.Name).c_str());
+                       DEFAULT_PITCH | FF_DONTCARE, platform::win32::ShownWide(font.Name).c_str());
 }
 
 void RegisterWindowClass(const WindowClass& wanted) {
@@ -91,7 +91,8 @@ void Win32Host::Attach(TApplication& application) {
     application_ = &application;
     // No visible area: a caption and a system menu for the taskbar entry, but no size.
     const int x = GetSystemMetrics(SM_CXSCREEN) / 2, y = GetSystemMetrics(SM_CYSCREEN) / 2;
-    window_ = CreateWindowExW(0, ApplicationClass, Wide(application.Title()).c_str(),
+    window_ = CreateWindowExW(0, ApplicationClass,
+                              platform::win32::ShownWide(application.Title()).c_str(),
                               WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
                               x, y, 0, 0, nullptr, nullptr, instance_, this);
     if (!window_) throw std::runtime_error("cannot create the application's window");
@@ -271,7 +272,8 @@ void Win32Host::ShowErrorBox(const std::string& caption, const std::string& text
     // Modal to the window that was active, which takes the input again afterwards; with none
     // active, to every window of the program.
     HWND active = GetActiveWindow();
-    MessageBoxW(active, Wide(text).c_str(), Wide(caption).c_str(),
+    MessageBoxW(active, platform::win32::ShownWide(text).c_str(),
+                platform::win32::ShownWide(caption).c_str(),
                 MB_ICONSTOP | MB_OK | (active ? 0 : MB_TASKMODAL));
     if (active && IsWindow(active)) SetActiveWindow(active);
 }

@@ -13,7 +13,7 @@ std::string ConnectionName(const std::wstring& drive, AskConnection ask) {
         const DWORD result = WaitFor([&] { return ask(drive.c_str(), name.data(), &length); });
         if (result == NO_ERROR || result == ERROR_CONNECTION_UNAVAIL) {
             name.resize(name.find(L'\0') == std::wstring::npos ? name.size() : name.find(L'\0'));
-            return Utf8(name).value_or(std::string());
+            return NameFromSystem(name).value_or(std::string());
         }
         if (result != ERROR_MORE_DATA || length <= name.size()) break;
         name.assign(length, L'\0');

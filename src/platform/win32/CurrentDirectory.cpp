@@ -26,7 +26,7 @@ public:
             if (length == 0) break;
             if (length < size) {
                 path.resize(length);
-                return win32::Utf8(win32::PlainForm(path)).value_or(std::string());
+                return win32::NameFromSystem(win32::PlainForm(path)).value_or(std::string());
             }
             size = length;
         }

@@ -27,7 +27,7 @@ bool IsKind(const WIN32_FIND_DATAW& entry, EntryKind kind) {
 // opened again by it: it is left out.
 void Take(const WIN32_FIND_DATAW& entry, EntryKind kind, std::vector<std::string>& names) {
     if (!IsKind(entry, kind)) return;
-    if (auto name = win32::Utf8(entry.cFileName)) names.push_back(std::move(*name));
+    if (auto name = win32::NameFromSystem(entry.cFileName)) names.push_back(std::move(*name));
 }
 
 class Win32DirectorySearch final : public DirectorySearch {

@@ -43,7 +43,7 @@ std::wstring PlainForm(std::wstring_view path) {
 }
 
 std::optional<std::wstring> SystemPath(std::string_view text) {
-    auto path = Wide(text);
+    auto path = NameForSystem(text);
     if (!path || path->empty()) return path;
     // Resolving only reads the current directory: nothing waits.
     std::wstring full;

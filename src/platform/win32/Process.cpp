@@ -16,7 +16,7 @@ std::string ExecutablePath(const char* argv0) {
         if (length == 0) break;
         if (length < path.size()) {
             path.resize(length);
-            if (auto text = win32::Utf8(path)) return *text;
+            if (auto text = win32::NameFromSystem(path)) return *text;
             break;
         }
         if (path.size() >= 32768) break; // the longest path the system has

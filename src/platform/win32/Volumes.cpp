@@ -33,7 +33,8 @@ std::optional<VolumeFacts> ReadVolume(const std::wstring& root) {
         }))
         return std::nullopt;
     label[MAX_PATH] = L'\0';
-    return VolumeFacts{win32::Utf8(label).value_or(std::string()), win32::CaseOfVolume(flags)};
+    return VolumeFacts{win32::NameFromSystem(label).value_or(std::string()),
+                       win32::CaseOfVolume(flags)};
 }
 
 std::optional<VolumeKind> KindOf(UINT type) {
@@ -100,7 +101,7 @@ PathVolume VolumeOfPath(const std::string& path) {
     // Only a drive's root or a share's: the system would read a relative root against the
     // current directory.
     if (root.size() < 3) return result;
-    if (const auto wide = win32::Wide(root))
+    if (const auto wide = win32::NameForSystem(root))
         if (const auto facts = ReadVolume(*wide)) result.Case = facts->Case;
     return result;
 }

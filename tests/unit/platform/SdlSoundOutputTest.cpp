@@ -1,5 +1,6 @@
 #include "SdlSoundOutput.h"
 #include "TempTree.h"
+#include "Utf8.h"
 #include "WaveDecoder.h"
 #include "WaveWriter.h"
 
@@ -305,7 +306,7 @@ TEST(SoundOutput, StreamNamesAreValidUtf8) {
         {"", ""},
     };
     for (const auto& [bytes, text] : cases)
-        EXPECT_EQ(sound::ValidUtf8(bytes), text) << bytes;
+        EXPECT_EQ(platform::ReplacingInvalidUtf8(bytes), text) << bytes;
 }
 
 // Plays, stops and device counts at random moments around the release, with sounds of two
