@@ -692,6 +692,22 @@ deep() {
     stop
 }
 
+# A name with a right-to-left override, which would show the text after it turned around: shown
+# escaped on one line, as on Linux, yet chosen and played by the name it has.
+names() {
+    local dir=$work/names
+    mkdir -p "$dir"
+    cp "$music/A4 tone.wav" "$dir/$(printf '\u202e')vaw.evil.wav"
+    start "$dir"
+    shows "a turned name shown escaped" '\u202Evaw.evil.wav' inspect items "$FileListBox1"
+    click_entry "$FileListBox1" '\u202Evaw.evil.wav'
+    shows "Edit1 after choosing the turned name" '\u202Evaw.evil.wav' inspect text "$Edit1"
+    click "$Button1"
+    handled "Play the turned name" "$Button1"
+    shows "no box for the turned name" "" inspect box
+    stop
+}
+
 # The program on a file system that answers like a slow or a lost network share (slowfs.py,
 # through FUSE, as the drive h:): while a file takes long to read, or never comes, or a folder's
 # listing never comes (also the start folder's), the window is drawn, answers, shows the busy
@@ -848,6 +864,7 @@ closing
 stop
 renamed
 deep
+names
 slow
 sound
 scaled
