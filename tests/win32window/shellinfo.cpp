@@ -1,14 +1,16 @@
-// Reads back, through the system's own calls, what the shell shows of a program: its version
-// resource (as Explorer's Properties show it), its application manifest and what the system
-// takes from it.
+// Reads back, through the system's own calls, what the shell shows of an installed program: an
+// executable's version resource (as Explorer's Properties show it), its application manifest and
+// what the system takes from it, and a shortcut's target, arguments, working folder and icon.
 //
-// usage: shellinfo version EXE | manifest EXE | context EXE
+// usage: shellinfo version EXE | manifest EXE | context EXE | shortcut LINK
 // Texts are written as UTF-8, one line each; the manifest as its bytes.
 #include "WideText.h"
 
 #include <windows.h>
 
 #include <objbase.h>
+#include <shlobj.h>
+#include <shobjidl.h>
 
 #include <cstdio>
 #include <cwchar>
@@ -160,6 +162,31 @@ int Context(const wchar_t* exe) {
     return 0;
 }
 
+int Shortcut(const wchar_t* link) {
+    if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return Fail("no COM");
+    IShellLinkW* shell = nullptr;
+    IPersistFile* file = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                reinterpret_cast<void**>(&shell))) ||
+        FAILED(shell->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) ||
+        FAILED(file->Load(link, STGM_READ)))
+        return Fail("cannot read the shortcut");
+    wchar_t text[MAX_PATH * 4];
+    int icon = 0;
+    if (FAILED(shell->GetPath(text, MAX_PATH * 4, nullptr, SLGP_RAWPATH))) return Fail("no target");
+    Line("target", text);
+    if (FAILED(shell->GetArguments(text, MAX_PATH * 4))) return Fail("no arguments");
+    Line("arguments", text);
+    if (FAILED(shell->GetWorkingDirectory(text, MAX_PATH * 4))) return Fail("no working folder");
+    Line("folder", text);
+    if (FAILED(shell->GetIconLocation(text, MAX_PATH * 4, &icon))) return Fail("no icon");
+    Line("icon", std::wstring(text) + L"," + std::to_wstring(icon));
+    file->Release();
+    shell->Release();
+    CoUninitialize();
+    return 0;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t* argv[]) {
@@ -168,7 +195,9 @@ int wmain(int argc, wchar_t* argv[]) {
         if (command == L"version") return Version(argv[2]);
         if (command == L"manifest") return Manifest(argv[2]);
         if (command == L"context") return Context(argv[2]);
+        if (command == L"shortcut") return Shortcut(argv[2]);
     }
-    std::fprintf(stderr, "usage: shellinfo version EXE | manifest EXE | context EXE\n");
+    std::fprintf(stderr, "usage: shellinfo version EXE | manifest EXE | context EXE | "
+                         "shortcut LINK\n");
     return 2;
 }
