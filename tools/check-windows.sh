@@ -23,8 +23,9 @@ wineserver -p >/dev/null 2>&1 </dev/null
 trap 'wineserver -k 2>/dev/null || true' EXIT
 wine cmd /c exit >/dev/null 2>&1 </dev/null
 
+# The benchmarks are built too, so that they keep building; bench/windows.sh runs them.
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPROJECT1_WERROR=ON
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPROJECT1_WERROR=ON -DPROJECT1_BENCHMARKS=ON
 cmake --build "$build" -j "$(nproc)"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
 echo "Windows tests passed."

@@ -17,7 +17,7 @@ linux=(
 windows=(
     cmake make googletest g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     wine wine64 fonts-wine locales
-    xvfb xdotool x11-utils imagemagick pulseaudio pulseaudio-utils zip
+    xvfb xdotool x11-utils imagemagick pulseaudio pulseaudio-utils zip nsis
     fuse3 python3-fusepy libxfixes3
 )
 if [ "${1:-}" = windows ]; then packages=("${windows[@]}"); else packages=("${linux[@]}"); fi

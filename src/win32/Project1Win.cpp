@@ -22,9 +22,6 @@ int EndBeforeTheLoop(const std::string& title, const char* what) {
 } // namespace
 
 int main() {
-    // The form scales itself to the screen's resolution by its own rule: the system must not
-    // stretch it as well.
-    SetProcessDPIAware();
     const std::string exeName = platform::ExecutablePath(nullptr);
     try {
         win32ui::Win32Host host(GetModuleHandleW(nullptr));
