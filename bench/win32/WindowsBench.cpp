@@ -300,7 +300,7 @@ int wmain(int argc, wchar_t* argv[]) {
     Redirect("winmm.dll", "sndPlaySoundA", reinterpret_cast<void*>(&PlayStandIn));
     Redirect("winmm.dll", "waveOutGetNumDevs", reinterpret_cast<void*>(&DeviceCountStandIn));
     TLMDWaveComp player(nullptr);
-    const std::string waveUtf8 = win32ui::Utf8(wave);
+    const std::string waveUtf8 = platform::win32::TypedUtf8(wave);
     std::vector<double> click, bareRead;
     for (int i = 0; i < 200; ++i) {
         bareRead.push_back(BareRead(wave));

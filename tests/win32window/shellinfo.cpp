@@ -27,7 +27,7 @@ void Out(const std::string& bytes) {
 }
 
 void Line(const std::string& name, const std::wstring& value) {
-    Out(name + "\t" + win32ui::Utf8(value) + "\n");
+    Out(name + "\t" + platform::win32::TypedUtf8(value) + "\n");
 }
 
 int Fail(const char* what) {
@@ -78,7 +78,7 @@ int Version(const wchar_t* exe) {
         for (const wchar_t* name : names) {
             const std::wstring path = std::wstring(L"\\StringFileInfo\\") + block + L"\\" + name;
             if (VerQueryValueW(info.data(), path.c_str(), &value, &length) && length > 0)
-                Line(win32ui::Utf8(block) + "\t" + win32ui::Utf8(name),
+                Line(platform::win32::TypedUtf8(block) + "\t" + platform::win32::TypedUtf8(name),
                      static_cast<const wchar_t*>(value));
         }
     }
@@ -156,7 +156,7 @@ int Context(const wchar_t* exe) {
         wchar_t value[64] = L"";
         if (!QueryActCtxSettingsW(0, context, setting[0], setting[1], value, 64, &size))
             std::wcscpy(value, L"(none)");
-        Line(win32ui::Utf8(setting[1]), value);
+        Line(platform::win32::TypedUtf8(setting[1]), value);
     }
     ReleaseActCtx(context);
     return 0;
