@@ -202,6 +202,12 @@ void TApplication::Guard(const std::function<void()>& handler) noexcept {
 }
 
 void TApplication::ShowException(const std::string& message) {
+    // The box may be closed by an error too.
+    struct Closed {
+        bool& reporting;
+        ~Closed() { reporting = false; }
+    } closed{reporting_};
+    reporting_ = true;
     host_.ShowErrorBox(title_, ErrorReportText(message));
 }
 
