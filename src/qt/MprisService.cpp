@@ -140,7 +140,8 @@ QVariantMap Metadata(const MediaSession::State& state) {
     const MediaSession::Track& track = *state.Loaded;
     metadata[QStringLiteral("mpris:trackid")] =
         QVariant::fromValue(QDBusObjectPath(QString::fromStdString(track.Id)));
-    if (!track.Url.empty()) metadata[QStringLiteral("xesam:url")] = QString::fromStdString(track.Url);
+    if (!track.Url.empty())
+        metadata[QStringLiteral("xesam:url")] = QString::fromStdString(track.Url);
     metadata[QStringLiteral("xesam:title")] = DisplayText(track.Title);
     if (track.Length > 0)
         metadata[QStringLiteral("mpris:length")] = static_cast<qlonglong>(track.Length);
@@ -181,7 +182,8 @@ void MprisService::RequestName(const QString& name, bool orInstance) {
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("RequestName"));
     request << name << DoNotQueue;
-    auto* answer = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(request), this);
+    auto* answer =
+        new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(request), this);
     QObject::connect(answer, &QDBusPendingCallWatcher::finished, this,
                      [this, orInstance](QDBusPendingCallWatcher* call) {
                          call->deleteLater();
@@ -313,8 +315,8 @@ void MprisService::Announce(const MediaSession::State& before, const MediaSessio
     QVariantMap changed;
     if (before.Playing != now.Playing) changed[QStringLiteral("PlaybackStatus")] = Status(now);
     if (before.Loaded != now.Loaded) changed[QStringLiteral("Metadata")] = Metadata(now);
-    QDBusMessage signal =
-        QDBusMessage::createSignal(ObjectPath, PropertiesInterface, QStringLiteral("PropertiesChanged"));
+    QDBusMessage signal = QDBusMessage::createSignal(ObjectPath, PropertiesInterface,
+                                                     QStringLiteral("PropertiesChanged"));
     signal << PlayerInterface << changed << QStringList();
     QDBusConnection::sessionBus().send(signal);
 }

@@ -64,8 +64,8 @@ private:
     TButton& stop_;
     TLMDWaveComp& player_;
     State state_;
-    std::int64_t tracks_ = 0;          // sounds loaded so far, each other than the one before
-    bool updating_ = false;            // an update is posted
+    std::int64_t tracks_ = 0;             // sounds loaded so far, each other than the one before
+    bool updating_ = false;               // an update is posted
     std::shared_ptr<MediaSession*> self_; // what a posted update finds, null once it is gone
 };
 

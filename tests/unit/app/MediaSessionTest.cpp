@@ -1,7 +1,7 @@
 // The desktop's media commands run as clicks on the window's Play and Stop, and what the desktop
 // is shown of the player follows its sound.
-#include "HeadlessForm.h"
 #include "MediaSession.h"
+#include "HeadlessForm.h"
 #include "TempTree.h"
 #include "WaveWriter.h"
 
@@ -13,7 +13,8 @@ using Command = MediaSession::Command;
 using Strings = std::vector<std::string>;
 
 // 8000 frames a second, 4 frames: half a millisecond.
-const std::vector<std::uint8_t> ShortWave = testsupport::MakeWave({1, 1, 8000, 16}, {1, 2, 3, 4, 5, 6, 7, 8});
+const std::vector<std::uint8_t> ShortWave =
+    testsupport::MakeWave({1, 1, 8000, 16}, {1, 2, 3, 4, 5, 6, 7, 8});
 
 class MediaCommands : public testing::Test {
 protected:
@@ -56,14 +57,22 @@ TEST_F(MediaCommands, EachCommandClicksPlayOrStopAsTheSoundIsWhenItRuns) {
     const Strings none, indexError = {"List index out of bounds (-1)"};
     const Case cases[] = {
         {"Play plays the chosen file", Before::Chosen, Command::Play, {"play"}, none, true},
-        {"Play while playing plays it again", Before::Playing, Command::Play, {"stop", "play"}, none,
+        {"Play while playing plays it again",
+         Before::Playing,
+         Command::Play,
+         {"stop", "play"},
+         none,
          true},
         {"Play with nothing chosen is Play's error", Before::NothingChosen, Command::Play, none,
          indexError, false},
         {"PlayPause plays when silent", Before::Chosen, Command::PlayPause, {"play"}, none, true},
         {"PlayPause stops a sound", Before::Playing, Command::PlayPause, {"stop"}, none, false},
-        {"PlayPause plays again after the end", Before::EndedByItself, Command::PlayPause,
-         {"stop", "play"}, none, true},
+        {"PlayPause plays again after the end",
+         Before::EndedByItself,
+         Command::PlayPause,
+         {"stop", "play"},
+         none,
+         true},
         {"PlayPause with nothing chosen is Play's error", Before::NothingChosen, Command::PlayPause,
          none, indexError, false},
         {"Pause stops", Before::Playing, Command::Pause, {"stop"}, none, false},
@@ -74,7 +83,8 @@ TEST_F(MediaCommands, EachCommandClicksPlayOrStopAsTheSoundIsWhenItRuns) {
         SCOPED_TRACE(c.what);
         ASSERT_NO_FATAL_FAILURE(SetUp());
         if (c.before != Before::NothingChosen)
-            program.Select(*Form1->FileListBox1, testsupport::IndexOf(*Form1->FileListBox1, "a.wav"));
+            program.Select(*Form1->FileListBox1,
+                           testsupport::IndexOf(*Form1->FileListBox1, "a.wav"));
         if (c.before == Before::Playing || c.before == Before::EndedByItself)
             program.Click(Form1->Button1);
         if (c.before == Before::EndedByItself) program.sound.End();
@@ -158,7 +168,8 @@ TEST_F(MediaCommands, TheLoadedSoundIsShownByItsFullPathTitleAndLength) {
         {"Мой #1?.wav", ShortWave, "/%D0%9C%D0%BE%D0%B9%20%231%3F.wav", 500},
         {"caf\xE9 100%.wav", ShortWave, "/caf%E9%20100%25.wav", 500},
         // It passes the wave check, but its frames cannot be told.
-        {"odd.wav", testsupport::MakeRiff({{"fmt ", std::vector<std::uint8_t>(16)}, {"data", {1, 2}}}),
+        {"odd.wav",
+         testsupport::MakeRiff({{"fmt ", std::vector<std::uint8_t>(16)}, {"data", {1, 2}}}),
          "/odd.wav", 0},
     };
     for (const Case& c : cases) {
