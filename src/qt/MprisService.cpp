@@ -148,6 +148,13 @@ QVariantMap Metadata(const MediaSession::State& state) {
     return metadata;
 }
 
+// A call to the bus itself.
+QDBusMessage BusCall(const char* interface, const char* method) {
+    return QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QString::fromLatin1(interface), QString::fromLatin1(method));
+}
+
 QDBusMessage Error(const QDBusMessage& message, const char* name, const QString& text) {
     return message.createErrorReply(QString::fromLatin1(name), text);
 }
@@ -178,9 +185,7 @@ void MprisService::Connect() {
 
 // Asked without waiting for the answer; a player that finds the name taken goes by another.
 void MprisService::RequestName(const QString& name, bool orInstance) {
-    QDBusMessage request = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("RequestName"));
+    QDBusMessage request = BusCall("org.freedesktop.DBus", "RequestName");
     request << name << DoNotQueue;
     auto* answer =
         new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(request), this);
@@ -234,25 +239,19 @@ void MprisService::Call(const QDBusMessage& message, const QDBusConnection& conn
         return;
     }
     connection.send(message.createReply());
-    switch (method->What) {
-    case Kind::Command:
+    if (method->What == Kind::Command) {
         session_.Run(method->Command);
-        break;
-    case Kind::Raise:
+    } else if (method->What == Kind::Raise) {
         host_.RaiseMainWindow();
-        break;
-    default: {
-        // The window closes once the answer has left: a round trip to the bus behind it.
-        const QDBusMessage ping = QDBusMessage::createMethodCall(
-            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-            QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"));
-        auto* sent = new QDBusPendingCallWatcher(connection.asyncCall(ping, 1000), this);
+    } else {
+        // Quit: the window closes once the answer has left, after a round trip to the bus.
+        auto* sent = new QDBusPendingCallWatcher(
+            connection.asyncCall(BusCall("org.freedesktop.DBus.Peer", "Ping"), 1000), this);
         QObject::connect(sent, &QDBusPendingCallWatcher::finished, this,
                          [this](QDBusPendingCallWatcher* call) {
                              call->deleteLater();
                              host_.CloseMainWindow();
                          });
-    }
     }
 }
 
