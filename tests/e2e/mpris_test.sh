@@ -128,15 +128,19 @@ shows "status after the end" Stopped ctl status
 shows "the changes announced" "$(lines Stopped Playing Stopped)" cat "$work/follow"
 
 # Raise brings the minimised window up and activates it, over another player's window; the
-# other player goes by a name of its own, and Quit closes it as its close button does.
+# other player, a renamed copy, goes by a bus name of its own and by its own title, and Quit
+# closes it as its close button does.
 map_state() { xwininfo -id "$1" | sed -n 's/^ *Map State: //p'; }
 xdotool windowminimize "$win"
 shows "the window minimised" IsUnMapped map_state "$win"
-(cd "$music" && own env XDG_RUNTIME_DIR="$work/runtime" "$player") >"$work/second.log" 2>&1 &
+cp "$player" "$work/TUNES.bin"
+(cd "$music" && own env XDG_RUNTIME_DIR="$work/runtime" "$work/TUNES.bin") >"$work/second.log" 2>&1 &
 second=$!
 helpers+=("$second")
 shows "both players on the bus" "$(lines project1 "project1.instance$second")" \
     sh -c 'playerctl --list-all | sort'
+shows "the other player's identity" "(<'Tunes'>,)" call --dest "$mpris.project1.instance$second" \
+    org.freedesktop.DBus.Properties.Get $mpris Identity
 # shellcheck disable=SC2016 # expanded by that shell
 shows "the second window active" yes sh -c '[ "$(xdotool getactivewindow)" != "$1" ] && echo yes' sh "$win"
 call $mpris.Raise
