@@ -6,6 +6,7 @@
 #include "WaveWriter.h"
 
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 
@@ -98,7 +99,9 @@ TEST_F(MediaCommands, EachCommandClicksPlayOrStopAsTheSoundIsWhenItRuns) {
 
 TEST_F(MediaCommands, WhileAnErrorBoxIsShownEveryCommandIsRefusedAndNothingIsKept) {
     std::vector<bool> taken;
+    bool shown = false; // only the first box: commands taken by mistake would open more
     program.host.whileBoxShown = [&] {
+        if (std::exchange(shown, true)) return;
         EXPECT_FALSE(session->Accepts());
         for (const Command command :
              {Command::Play, Command::Pause, Command::PlayPause, Command::Stop})
