@@ -1,5 +1,7 @@
 // The player's entry: the application object, its main window, the event loop.
 #include "Environment.h"
+#include "MediaSession.h"
+#include "MprisService.h"
 #include "Process.h"
 #include "QtHost.h"
 #include "Unit1.h"
@@ -26,6 +28,9 @@ int main(int argc, char* argv[]) {
     host.Attach(Application);
     try {
         Application.CreateForm(Form1);
+        // The desktop's media controls click the window's Play and Stop.
+        MediaSession media(Application, *Form1->Button1, *Form1->Button2, *Form1->LMDWaveComp1);
+        const qtui::MprisService mpris(media, host, Application.Title());
         // Once the loop runs, every error goes to the error report; what comes out of Run was
         // raised while the window's controls were being created.
         Application.Run();

@@ -9,7 +9,7 @@ linux=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang-14 libclang-rt-14-dev clang-format-14 llvm-14
     xvfb xdotool x11-utils imagemagick fonts-liberation openbox
-    dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0
+    dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0 playerctl
     pulseaudio pulseaudio-utils
     dpkg-dev lintian desktop-file-utils appstream mmdebstrap
     fuse3 python3-fusepy

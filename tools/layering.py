@@ -18,6 +18,9 @@ BELOW = {
     "qt": {"controls", "platform"},
     "win32": {"controls", "platform"},
 }
+# Headers of a layer that are libraries of their own, and the layers beside it that link them:
+# the chunk walker (p1_waveimage), which the wave player reads a sound's length with.
+LIBRARIES = {"sound/WaveImage.h": {"wave"}}
 # The entries, which put the program together: the layers each may reach.
 ENTRIES = {
     "Project1.cpp": {"app", "wave", "controls", "platform", "qt"},
@@ -72,7 +75,7 @@ def main(src):
             # Of several headers of that name, the one the build would find for this file's system.
             mine = [t for t in targets if system_of(t.relative_to(src)) in (None, system_of(relative))]
             target = (mine or targets)[0].relative_to(src)
-            if layer(target) not in allowed:
+            if layer(target) not in allowed and own not in LIBRARIES.get(target.as_posix(), set()):
                 faults.append(f"{where}: {own or 'the entry'} may not include {layer(target)}")
             elif system_of(target) and system_of(relative) not in (None, system_of(target)):
                 faults.append(f"{where}: {system_of(relative)} code includes {system_of(target)} code")

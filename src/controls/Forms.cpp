@@ -218,6 +218,12 @@ void TApplication::Guard(const std::function<void()>& handler) noexcept {
 }
 
 void TApplication::ShowException(const std::string& message) {
+    // The box may be closed by an error too.
+    struct Closed {
+        bool& reporting;
+        ~Closed() { reporting = false; }
+    } closed{reporting_};
+    reporting_ = true;
     // Messages hold file names, shown as every other name is.
     host_.ShowErrorBox(ShownName(title_), ShownName(ErrorReportText(message)));
 }

@@ -118,6 +118,9 @@ public:
     virtual void EndBusy() {}
     // Takes the program's windows off the screen at once: the program ends next.
     virtual void HideWindows() {}
+    // Runs call on the main thread from the event loop, soon; a host without a loop drops it.
+    // Thread: any.
+    virtual void Post(std::function<void()> /*call*/) {}
 };
 
 // The application object. While the running handler, or the lists' first reading, waits on the
@@ -152,6 +155,11 @@ public:
     // handler has ended, in order with every other event held, as if it came then.
     void Hold(const std::function<void()>& input) noexcept;
     void ShowException(const std::string& message);
+    // Whether an error box is shown: the window takes no input until it is closed.
+    bool ShowingErrorBox() const { return reporting_; }
+    // Runs call on the main thread from the event loop, soon (TApplicationHost::Post).
+    // Thread: any.
+    void Post(std::function<void()> call) const { host_.Post(std::move(call)); }
 
 private:
     struct Held {
@@ -173,6 +181,7 @@ private:
     bool draining_ = false;                           // what was held is being handled
     bool serving_ = false;                            // the window is served while a call waits
     bool served_ = false;                             // the running handler had the window served
+    bool reporting_ = false;                          // an error box is shown
     TApplicationHost::Clock::duration waited_{};      // in calls, by the running handler
     TApplicationHost::Clock::duration sinceServed_{}; // in calls, since the window was last served
     std::deque<Held> held_;

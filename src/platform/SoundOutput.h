@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 namespace platform {
@@ -23,6 +24,13 @@ public:
     virtual bool Play(const std::uint8_t* image, std::int64_t size, const SoundLabels& labels) = 0;
     // Ends the sound at once; nothing when nothing plays.
     virtual void Stop() = 0;
+    // Whether a sound is heard: from a Play that returned true until Stop, the next Play, or its
+    // last sample. A service that cannot tell says no.
+    virtual bool Playing() { return false; }
+    // Who is told that a sound has ended by itself (not by Stop or Play): called on a thread of
+    // the service's own, never once SetEndNotice has returned with another. A service that
+    // cannot tell never calls it.
+    virtual void SetEndNotice(std::function<void()> /*notice*/) {}
 
     static SoundOutput& Default();
 

@@ -41,8 +41,12 @@ Connection RequireDisplay() {
     return connection;
 }
 
-// The form scales itself by its own rule, so Qt must not scale as well.
+// The form scales itself by its own rule, so Qt must not scale as well. Without a session bus
+// named in the environment, the first part of Qt that asks for one would have the bus library
+// start one (dbus-launch): an address of no known kind makes every connection fail at once.
 std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
     setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
     unsetenv("QT_SCALE_FACTOR");
     unsetenv("QT_SCREEN_SCALE_FACTORS");
@@ -102,9 +106,11 @@ void QtHost::Run(TForm& mainForm, const std::function<void()>& firstReading) {
     // long, or never ends, leaves a window that is drawn and can be closed. Its first drawing
     // comes from the loop, after a reading that ends at once.
     auto window = std::make_unique<FormWindow>(mainForm, *application_);
+    mainWindow_ = window.get();
     window->ShowAtDesignedPlace();
     firstReading();
     QApplication::exec();
+    mainWindow_ = nullptr;
     // The window goes off the screen before the form and its controls are destroyed.
 }
 
@@ -119,6 +125,24 @@ void QtHost::EndBusy() {
 void QtHost::HideWindows() {
     for (QWindow* window : QGuiApplication::topLevelWindows())
         window->hide();
+}
+
+void QtHost::Post(std::function<void()> call) {
+    QMetaObject::invokeMethod(
+        qapp_.get(), [call = std::move(call)] { call(); }, Qt::QueuedConnection);
+}
+
+void QtHost::RaiseMainWindow() {
+    if (!mainWindow_) return;
+    mainWindow_->setWindowState(mainWindow_->windowState() & ~Qt::WindowMinimized);
+    mainWindow_->show();
+    mainWindow_->raise();
+    mainWindow_->activateWindow();
+}
+
+void QtHost::CloseMainWindow() {
+    if (!mainWindow_ || waiting_->Close()) return;
+    mainWindow_->close();
 }
 
 std::unique_ptr<QMessageBox> MakeErrorBox(const std::string& caption, const std::string& text,

@@ -32,6 +32,13 @@ public:
     bool ServeWhile(platform::PendingCall& call, Clock::time_point busyAt) override;
     void EndBusy() override;
     void HideWindows() override;
+    void Post(std::function<void()> call) override;
+
+    // Brings the main window up, from minimised too, and activates it.
+    void RaiseMainWindow();
+    // Closes the main window as its close button does: while a handler waits on the system, the
+    // program ends at once.
+    void CloseMainWindow();
 
     // Builds the window of a form, its lists read, without running the loop (tests).
     std::unique_ptr<FormWindow> CreateWindow(TForm& form);
@@ -43,6 +50,7 @@ private:
     std::unique_ptr<QApplication> qapp_;
     std::unique_ptr<WindowWaiting> waiting_;
     TApplication* application_ = nullptr;
+    FormWindow* mainWindow_ = nullptr; // while Run runs
 };
 
 // The font the controls are drawn with, for a form's font.

@@ -88,15 +88,18 @@ void WindowWaiting::EndBusy() {
     QGuiApplication::restoreOverrideCursor();
 }
 
+bool WindowWaiting::Close() {
+    if (!loop_) return false;
+    closed_ = true;
+    loop_->quit();
+    return true;
+}
+
 bool WindowWaiting::eventFilter(QObject* receiver, QEvent* event) {
     // Only what the window system brings to a window, spontaneously, while the window is served;
     // held input sent again comes from here and is not spontaneous.
     if (!loop_ || !event->spontaneous() || !receiver->isWindowType()) return false;
-    if (event->type() == QEvent::Close) {
-        closed_ = true;
-        loop_->quit();
-        return true;
-    }
+    if (event->type() == QEvent::Close) return Close();
     if (!IsUserInput(event->type()) || !application_) return false;
     application_->Hold([target = QPointer<QObject>(receiver),
                         held = std::shared_ptr<QEvent>(event->clone())] { Replay(target, *held); });

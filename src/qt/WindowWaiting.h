@@ -22,6 +22,9 @@ public:
     void Attach(TApplication& application) { application_ = &application; }
     bool ServeWhile(platform::PendingCall& call, TApplicationHost::Clock::time_point busyAt);
     void EndBusy();
+    // While the window is served: closes it as the window system's close does (ServeWhile
+    // returns false). False, and nothing done, at any other time.
+    bool Close();
 
 protected:
     bool eventFilter(QObject* receiver, QEvent* event) override;

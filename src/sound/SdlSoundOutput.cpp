@@ -51,14 +51,16 @@ struct Releaser {
     std::condition_variable wake;
     std::condition_variable closed;
     bool changed = false; // a sound started, ended or was stopped, or audio was initialised
+    bool ended = false;   // a sound reached its end, to be told
     bool quit = false;
     std::vector<std::unique_ptr<Device>> replaced; // devices no longer used, to be closed
     std::size_t unclosed = 0;                      // replaced devices not closed yet
 
-    void Notify() {
+    void Notify(bool end = false) {
         {
             std::lock_guard guard(lock);
             changed = true;
+            ended = ended || end;
         }
         wake.notify_one();
     }
@@ -77,7 +79,7 @@ void FillBuffer(void* user, Uint8* stream, int len) {
         filled = static_cast<std::size_t>(got * frameBytes);
         if (got < wanted) {
             voice->ended.store(true, std::memory_order_relaxed);
-            device.releaser->Notify();
+            device.releaser->Notify(true);
         }
     }
     std::memset(stream + filled, 0, static_cast<std::size_t>(len) - filled);
@@ -128,6 +130,7 @@ struct SdlSoundOutput::State {
     bool Idle() const;
     void Run();
     void ReleaseIfIdle(std::uint64_t seen);
+    void TellEnd();
 
     const std::chrono::milliseconds delay;
     bool initialised = false;
@@ -135,6 +138,8 @@ struct SdlSoundOutput::State {
     std::uint64_t activity = 0; // counts the plays, stops and initialisations
     bool starting = false;      // a play is under way (it may let the lock go for a while)
     Releaser releaser;
+    std::mutex noticeLock; // held while the end notice is called or replaced
+    std::function<void()> endNotice;
     std::thread thread; // last: it uses everything above
 };
 
@@ -303,6 +308,11 @@ void SdlSoundOutput::State::Run() {
             releaser.closed.notify_all();
         } else if (releaser.quit) {
             return;
+        } else if (releaser.ended) {
+            releaser.ended = false;
+            lock.unlock();
+            TellEnd();
+            lock.lock();
         } else if (releaser.changed) {
             releaser.changed = false;
             lock.unlock();
@@ -358,6 +368,12 @@ void SdlSoundOutput::State::ReleaseIfIdle(std::uint64_t seen) {
     initialised = false;
 }
 
+// Outside every other lock: whoever is told may ask the service at once.
+void SdlSoundOutput::State::TellEnd() {
+    std::lock_guard guard(noticeLock);
+    if (endNotice) endNotice();
+}
+
 SdlSoundOutput::SdlSoundOutput(std::chrono::milliseconds releaseDelay)
     : state_(std::make_unique<State>(releaseDelay)) {}
 
@@ -406,6 +422,11 @@ void SdlSoundOutput::Stop() {
         state_->activity += stopped;
     }
     if (stopped) state_->releaser.Notify();
+}
+
+void SdlSoundOutput::SetEndNotice(std::function<void()> notice) {
+    std::lock_guard guard(state_->noticeLock);
+    state_->endNotice = std::move(notice);
 }
 
 std::int64_t SdlSoundOutput::FramesDelivered() {

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,11 +30,14 @@ public:
     bool Play(const std::uint8_t* image, std::int64_t size,
               const platform::SoundLabels& labels) override;
     void Stop() override;
+    // Whether a sound is open that has not reached its end.
+    bool Playing() override;
+    // The notice is called on the thread that releases the device, once the sound's last frames
+    // have been handed to the output.
+    void SetEndNotice(std::function<void()> notice) override;
 
     // Frames of the current sound handed to the output so far (0 when none plays).
     std::int64_t FramesDelivered();
-    // Whether a sound is open that has not reached its end.
-    bool Playing();
 
     struct State;
 

@@ -111,6 +111,7 @@ std::int64_t FramesPerBlock(const std::uint8_t* fmt) {
 
 bool CanonicalWave::Parse(const std::uint8_t* image, std::int64_t size) {
     headerSize_ = dataSize_ = frames_ = 0;
+    sampleRate_ = 0;
     data_ = nullptr;
     if (size < 20 || !Is(image, "RIFF") || !Is(image + 8, "WAVE") || !Is(image + 12, "fmt "))
         return false;
@@ -154,6 +155,7 @@ bool CanonicalWave::Parse(const std::uint8_t* image, std::int64_t size) {
     }
 
     frames_ = dataSize_ / block * FramesPerBlock(fmt);
+    sampleRate_ = Le(fmt + 4, 4);
 
     std::uint8_t* out = header_.data();
     const auto put = [&out](const void* bytes, std::int64_t count) {

@@ -26,6 +26,8 @@ public:
     std::int64_t DataSize() const { return dataSize_; }
     // The frames the data holds: the library may count more (padding blocks it decodes anew).
     std::int64_t Frames() const { return frames_; }
+    // Frames a second.
+    std::uint32_t SampleRate() const { return sampleRate_; }
 
 private:
     // RIFF, WAVE, "fmt " and its bytes, "fact" and its four, "data".
@@ -37,6 +39,7 @@ private:
     const std::uint8_t* data_ = nullptr;
     std::int64_t dataSize_ = 0;
     std::int64_t frames_ = 0;
+    std::uint32_t sampleRate_ = 0;
 };
 
 } // namespace sound

@@ -5,6 +5,7 @@
 #include "Streams.h"
 #include "SysUtils.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -29,11 +30,15 @@ public:
     std::int64_t Size() const { return image_.Size(); }
     // The name of the file it came from, without its directory.
     const std::string& Name() const { return name_; }
+    // The full path of that file as it was loaded; empty when the current directory of a
+    // relative name could not be told.
+    const std::string& Path() const { return path_; }
 
 private:
     friend class TLMDWaveComp;
     TMemoryStream image_;
     std::string name_;
+    std::string path_;
 };
 
 // Plays one wave image at a time through the system's sound service. The image stays alive and
@@ -53,9 +58,24 @@ public:
     bool Play();
     void Stop();
 
+    // Whether its sound is heard: from the Play that started it until a stop, another play (of
+    // any player) or the sound's end.
+    bool Playing() const;
+    // How long its sound has played; zero when none plays.
+    std::chrono::microseconds Elapsed() const;
+    // Raised on the main thread after each load, play and stop, and from the event loop of the
+    // application that owns the player when its sound has ended by itself.
+    TNotifyEvent OnChange;
+
 private:
-    // Holds image, loaded from fileName, in place of the image held before.
-    void Hold(TMemoryStream image, const std::string& fileName);
+    using Clock = std::chrono::steady_clock;
+
+    // Holds image, loaded from fileName (path: in full), in place of the image held before.
+    void Hold(TMemoryStream image, const std::string& fileName, std::string path);
+    void Changed();
 
     TLMDWave wave_;
+    Clock::time_point playedAt_;
+    // The player whose sound the sound service plays, or played last; it is told of the end.
+    static inline TLMDWaveComp* sounding_ = nullptr;
 };

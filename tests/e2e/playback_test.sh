@@ -27,42 +27,6 @@ with wave.open(sys.argv[1], "wb") as w:
     w.writeframes(b"".join(struct.pack("<h", s) for s in tone))
 PY
 
-# Compares what the disk audio driver wrote with a wave file's samples and tells what it heard.
-# The file's first tenth of a second marks where it began (the test plays each file once);
-# everything from there to the last sound must be its samples, byte for byte. Modes: "playing"
-# (it sounds and has not ended), "cut" (it stopped before its end, then a quarter of a second of
-# silence), "whole" (all of it, then silence).
-read -r -d '' listen <<'PY' || true
-import sys, wave
-mode, heard_path, wave_path = sys.argv[1:]
-with wave.open(wave_path) as w:
-    per_second = w.getframerate() * w.getnchannels() * w.getsampwidth()
-    samples = w.readframes(w.getnframes())
-try:
-    with open(heard_path, "rb") as f:
-        heard = f.read()
-except FileNotFoundError:
-    heard = b""
-sound = heard.rstrip(b"\0")
-silence = (len(heard) - len(sound)) / per_second
-start = heard.find(samples[: per_second // 10])
-if start < 0:
-    print(f"not heard in {len(heard)} bytes ({len(heard) - heard.count(0)} not zero)")
-    sys.exit(1)
-if sound[start:] != samples[: len(sound) - start]:
-    apart = next((i for i, (a, b) in enumerate(zip(sound[start:], samples)) if a != b),
-                 len(samples))
-    print(f"heard from byte {start} on, but its byte {apart} differs from the samples")
-    sys.exit(1)
-played, length = len(sound) - start, len(samples.rstrip(b"\0"))
-print(f"heard {played / per_second:.2f} s of {length / per_second:.2f} s from byte {start},"
-      f" then {silence:.2f} s of silence")
-ok = {"playing": played < length,
-      "cut": played < length and silence >= 0.25,
-      "whole": played == length and silence >= 0.1}[mode]
-sys.exit(0 if ok else 1)
-PY
-
 # Waves from the wild: a LIST whose sub-chunk size wraps a parser's offset back onto its own
 # marker, before and after the data, and a recording cut short whose header still claims it all.
 hostile=$music/Wild
@@ -90,15 +54,6 @@ PY
 
 start_player "$music" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$heard"
 
-# hears MODE WAVE: waits until the sound output holds WAVE's samples as MODE says.
-hears() {
-    local got="" end=$((SECONDS + 15))
-    until got=$(python3 -c "$listen" "$1" "$heard" "$2"); do
-        [ $SECONDS -ge $end ] && fail "$(basename "$2") should be $1: $got"
-        sleep 0.1
-    done
-    echo "$(basename "$2") $1: $got"
-}
 # reports WHAT PATTERN: an error box opens, captioned with the program's title, its text matching
 # PATTERN; Enter closes it and the player goes on. The text is left in $said.
 reports() {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -41,6 +42,13 @@ public:
         Release();
         calls.push_back("stop");
     }
+    bool Playing() override { return playing != nullptr; }
+    void SetEndNotice(std::function<void()> notice) override { notice_ = std::move(notice); }
+    // The sound reaches its end: the service no longer reads the image and tells so.
+    void End() {
+        Release();
+        if (notice_) notice_();
+    }
     // Reads the playing image, as a sound service would, and checks it is unchanged.
     void Touch() {
         if (playing && Sum() != sum_) imageChangedWhilePlaying = true;
@@ -56,6 +64,7 @@ private:
     }
     std::int64_t size_ = 0;
     std::uint64_t sum_ = 0;
+    std::function<void()> notice_;
 };
 
 } // namespace testsupport

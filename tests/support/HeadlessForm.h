@@ -12,17 +12,29 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
 
-// A window system without windows: it keeps the texts of the error boxes it was asked to show.
+// A window system without windows: it keeps the texts of the error boxes it was asked to show,
+// runs whileBoxShown as if it came while a box is open, and keeps what is posted to its loop.
 struct RecordingHost final : TApplicationHost {
     std::vector<std::string> boxes;
+    std::function<void()> whileBoxShown;
+    std::vector<std::function<void()>> posted;
     TScreenMetrics Screen() override { return {}; }
     void Run(TForm&, const std::function<void()>&) override {}
     void ShowErrorBox(const std::string&, const std::string& text) override {
         boxes.push_back(text);
+        if (whileBoxShown) whileBoxShown();
+    }
+    void Post(std::function<void()> call) override { posted.push_back(std::move(call)); }
+    // Runs the loop until nothing more is posted.
+    void RunPosted() {
+        while (!posted.empty())
+            for (const auto& call : std::exchange(posted, {}))
+                call();
     }
 };
 
@@ -68,6 +80,7 @@ public:
         AddIndex = 0;
     }
 
+    TApplication& Application() { return *app_; }
     // One user event, run as the event loop runs it.
     void Dispatch(const std::function<void()>& event) { app_->Dispatch(event); }
     void Click(TButton* button) {

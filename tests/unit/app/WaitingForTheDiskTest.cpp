@@ -77,12 +77,15 @@ TEST(WaitingForTheDisk, EverySystemCallWaitsAndAWindowDrawnMeanwhileSeesWholeRea
     command([&] { program.Open("top"); }, reading);
     command([&] { program.Click(Form1->Button5); }, {});
     const std::set<long> loading = {SYS_openat, SYS_fstat, SYS_read, SYS_close};
+    // A name from the file list is in the current directory, which tells the sound's full path.
+    std::set<long> loadingByName = loading;
+    loadingByName.insert(SYS_getcwd);
     command(
         [&] {
             program.Select(*Form1->FileListBox1, 1);
             program.Click(Form1->Button1);
         },
-        loading);
+        loadingByName);
     command(
         [&] {
             program.Select(*Form1->ListBox1, 0);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -287,6 +288,28 @@ TEST_F(DiskOutput, AnotherFileOpensTheDeviceUnderItsNameAndTheProgramsTitle) {
     EXPECT_TRUE(Eventually([&] { return !out->Playing(); }));
     // The device was opened anew for the new name: it holds the new sound alone.
     EXPECT_EQ(Sound(Written()), Sound(Pcm(other)));
+}
+
+TEST_F(DiskOutput, TheEndOfASoundIsToldAndAStopOrAReplacedSoundIsNot) {
+    std::atomic<int> told{0}, toldAfter{0};
+    std::atomic<bool> playingWhenTold{false};
+    out->SetEndNotice([&] {
+        playingWhenTold = playingWhenTold || out->Playing();
+        ++told;
+    });
+    const auto longer = Tone(30), shorter = Tone(0.05);
+    PlayAndWaitForTheStart(longer);
+    out->Stop();
+    PlayAndWaitForTheStart(longer);
+    ASSERT_TRUE(Play(*out, shorter));
+    ASSERT_TRUE(Eventually([&] { return told > 0; }));
+    ASSERT_TRUE(Eventually([&] { return !out->Playing(); }));
+    EXPECT_FALSE(playingWhenTold);
+    // Another notice in place: the one before is told no more.
+    out->SetEndNotice([&] { ++toldAfter; });
+    ASSERT_TRUE(Play(*out, shorter));
+    EXPECT_TRUE(Eventually([&] { return toldAfter > 0; }));
+    EXPECT_EQ(told, 1);
 }
 
 TEST(SoundOutput, StreamNamesAreValidUtf8) {
