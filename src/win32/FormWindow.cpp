@@ -135,6 +135,9 @@ LRESULT FormWindow::Handle(UINT message, WPARAM w, LPARAM l) {
         // While the window is served a close ends the program at once; else the window goes.
         if (host_.CloseWhileServed()) return 0;
         break;
+    case WM_APPCOMMAND:
+        if (host_.MediaCommand(GET_APPCOMMAND_LPARAM(l))) return TRUE;
+        break;
     case WM_SETCURSOR:
         // Busy over the controls and the client area; the frame keeps its own cursors, as it
         // can still be moved and closed.
@@ -188,6 +191,8 @@ bool FormWindow::PreTranslate(const MSG& message) {
     if (message.message != WM_KEYDOWN) return false;
     if (message.hwnd != window_ && !IsChild(window_, message.hwnd)) return false;
     const bool control = GetKeyState(VK_CONTROL) < 0, alt = GetKeyState(VK_MENU) < 0;
+    // The keyboard's media keys, whichever control has the focus.
+    if (host_.MediaKey(message.wParam)) return true;
     if (message.wParam == VK_TAB && !control && !alt) {
         MoveFocus(GetKeyState(VK_SHIFT) >= 0);
         return true;

@@ -1,4 +1,5 @@
 // The player's entry on Windows: the application object, its main window, the event loop.
+#include "MediaSession.h"
 #include "Process.h"
 #include "Unit1.h"
 #include "Win32Host.h"
@@ -29,6 +30,9 @@ int main() {
         host.Attach(Application);
         try {
             Application.CreateForm(Form1);
+            // The keyboard's media keys play and stop as the window's buttons do.
+            MediaSession media(Application, *Form1->Button1, *Form1->Button2, *Form1->LMDWaveComp1);
+            host.SetMediaControls(&media);
             // Once the loop runs, every error goes to the error report; what comes out of Run
             // was raised while the window's controls were being created.
             Application.Run();

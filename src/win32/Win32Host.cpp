@@ -125,6 +125,10 @@ LRESULT Win32Host::Handle(UINT message, WPARAM w, LPARAM l) {
     case ActivateMainMessage:
         if (main && IsWindowVisible(main) && IsWindowEnabled(main)) SetActiveWindow(main);
         return 0;
+    case WM_APPCOMMAND:
+        // The taskbar entry has the focus.
+        if (MediaCommand(GET_APPCOMMAND_LPARAM(l))) return TRUE;
+        break;
     case WM_SYSCOMMAND:
         if ((w & 0xFFF0) == SC_RESTORE && main) {
             const LRESULT result = DefWindowProcW(window_, message, w, l);
@@ -137,6 +141,36 @@ LRESULT Win32Host::Handle(UINT message, WPARAM w, LPARAM l) {
         break;
     }
     return DefWindowProcW(window_, message, w, l);
+}
+
+bool Win32Host::MediaCommand(int appCommand) {
+    using Command = MediaControls::Command;
+    Command command;
+    switch (appCommand) {
+    case APPCOMMAND_MEDIA_PLAY:
+        command = Command::Play;
+        break;
+    case APPCOMMAND_MEDIA_PLAY_PAUSE:
+        command = Command::PlayPause;
+        break;
+    case APPCOMMAND_MEDIA_STOP:
+        command = Command::Stop;
+        break;
+    case APPCOMMAND_MEDIA_PAUSE:
+        command = Command::Pause;
+        break;
+    default:
+        return false;
+    }
+    // Taken, also when refused while an error box is shown: it is the program's own command.
+    if (media_) media_->Run(command);
+    return media_ != nullptr;
+}
+
+bool Win32Host::MediaKey(WPARAM key) {
+    if (key == VK_MEDIA_PLAY_PAUSE) return MediaCommand(APPCOMMAND_MEDIA_PLAY_PAUSE);
+    if (key == VK_MEDIA_STOP) return MediaCommand(APPCOMMAND_MEDIA_STOP);
+    return false;
 }
 
 TScreenMetrics Win32Host::Screen() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Forms.h"
+#include "MediaControls.h"
 
 #include "SystemHeaders.h"
 #include <array>
@@ -42,6 +43,14 @@ public:
     // program (true), else the window closes as usual (false).
     bool CloseWhileServed();
 
+    // Where the keyboard's media keys and the system's media commands go (none: nowhere).
+    void SetMediaControls(MediaControls* media) { media_ = media; }
+    // A media command (WM_APPCOMMAND's APPCOMMAND_MEDIA_PLAY, _PLAY_PAUSE, _STOP, _PAUSE) or
+    // media key (VK_MEDIA_PLAY_PAUSE, VK_MEDIA_STOP) given to the program's windows: true when
+    // it is one of those, run as the media controls run it; others go on to the system.
+    bool MediaCommand(int appCommand);
+    bool MediaKey(WPARAM key);
+
 private:
     using KeyState = std::array<BYTE, 256>;
 
@@ -62,6 +71,7 @@ private:
     HWND window_ = nullptr;
     TApplication* application_ = nullptr;
     FormWindow* mainWindow_ = nullptr;
+    MediaControls* media_ = nullptr;
     bool served_ = false; // the window is served while a call waits
     bool closed_ = false; // the user closed it meanwhile
     bool busy_ = false;

@@ -571,17 +571,19 @@ hears() {
     done
     echo "$(basename "$2") $1: $got"
 }
-# plays FILE MODE [stop]: chooses FILE, presses Play, and hears it as MODE says (with "stop", Stop
-# is pressed while it plays). A machine busy enough to starve Wine's mixer breaks a sound off:
-# such a play is tried once more, and only a second break fails.
+# plays FILE MODE [stop]: chooses FILE, plays it ($play_with: Play, unless a test says otherwise)
+# and hears it as MODE says (with "stop", it is stopped while it plays: $stop_with, Stop). A
+# machine busy enough to starve Wine's mixer breaks a sound off: such a play is tried once more,
+# and only a second break fails.
+play_with=(click "$Button1") stop_with=(click "$Button2")
 plays() {
     local _
     for _ in 1 2; do
         click_entry "$FileListBox1" "$1"
-        click "$Button1"
+        "${play_with[@]}"
         if [ $# -gt 2 ]; then
             hears playing "$music/$1" || continue
-            click "$Button2"
+            "${stop_with[@]}"
         fi
         hears "$2" "$music/$1" && return 0
     done
@@ -608,6 +610,13 @@ sound() {
         inspect items "$FileListBox1"
     plays "A4 tone.wav" whole
     plays long.wav cut stop
+    # The keyboard's media keys, as the X server brings them: play-pause plays and, while the
+    # sound is heard, stops; stop stops.
+    play_with=(key XF86AudioPlay) stop_with=(key XF86AudioPlay)
+    plays long.wav cut stop
+    stop_with=(key XF86AudioStop)
+    plays long.wav cut stop
+    play_with=(click "$Button1") stop_with=(click "$Button2")
     shows "no box while playing" "" inspect box
     stop
 }

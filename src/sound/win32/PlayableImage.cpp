@@ -18,6 +18,8 @@ PlayableImage PlayableImage::Of(const std::uint8_t* image, std::int64_t size) {
         static_cast<std::uint8_t*>(platform::AllocateImage(static_cast<std::size_t>(length)));
     if (!copy.memory_) return copy;
     copy.size_ = static_cast<std::size_t>(length);
+    if (wave.SampleRate() > 0)
+        copy.length_ = std::chrono::microseconds(wave.Frames() * 1'000'000 / wave.SampleRate());
     if (wave.Read(0, copy.memory_, length) != length) copy.Free();
     return copy;
 }
@@ -27,13 +29,15 @@ PlayableImage::~PlayableImage() {
 }
 
 PlayableImage::PlayableImage(PlayableImage&& other) noexcept
-    : memory_(std::exchange(other.memory_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+    : memory_(std::exchange(other.memory_, nullptr)), size_(std::exchange(other.size_, 0)),
+      length_(std::exchange(other.length_, {})) {}
 
 PlayableImage& PlayableImage::operator=(PlayableImage&& other) noexcept {
     if (this != &other) {
         Free();
         memory_ = std::exchange(other.memory_, nullptr);
         size_ = std::exchange(other.size_, 0);
+        length_ = std::exchange(other.length_, {});
     }
     return *this;
 }
@@ -42,6 +46,7 @@ void PlayableImage::Free() {
     platform::FreeImage(memory_, size_);
     memory_ = nullptr;
     size_ = 0;
+    length_ = {};
 }
 
 } // namespace sound

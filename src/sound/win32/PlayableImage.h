@@ -4,6 +4,7 @@
 // its own that lives as long as the service may read it.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 
@@ -24,6 +25,8 @@ public:
     PlayableImage& operator=(const PlayableImage&) = delete;
 
     bool Empty() const { return memory_ == nullptr; }
+    // How long the sound lasts, from its frames and rate.
+    std::chrono::microseconds Length() const { return length_; }
     const std::uint8_t* Data() const { return memory_; }
     std::size_t Size() const { return size_; }
 
@@ -32,6 +35,7 @@ private:
 
     std::uint8_t* memory_ = nullptr;
     std::size_t size_ = 0;
+    std::chrono::microseconds length_{};
 };
 
 } // namespace sound

@@ -2,6 +2,7 @@
 
 #include "PlayableImage.h"
 
+#include <chrono>
 #include <utility>
 #include <windows.h>
 // After windows.h, which it needs.
@@ -31,6 +32,7 @@ public:
         // before, which may go.
         const bool accepted = sndPlaySoundA(reinterpret_cast<LPCSTR>(copy.Data()),
                                             SND_ASYNC | SND_NODEFAULT | SND_MEMORY) != FALSE;
+        endsAt_ = accepted ? Clock::now() + copy.Length() : Clock::time_point{};
         playing_ = std::move(copy);
         return accepted;
     }
@@ -38,10 +40,17 @@ public:
     void Stop() override {
         sndPlaySoundA(nullptr, SND_MEMORY);
         playing_ = {};
+        endsAt_ = {};
     }
 
+    // The service tells nothing of a sound once it has started: it is heard for its length.
+    bool Playing() override { return Clock::now() < endsAt_; }
+
 private:
+    using Clock = std::chrono::steady_clock;
+
     sound::PlayableImage playing_; // what the service may be reading
+    Clock::time_point endsAt_;     // of the sound started last
 };
 
 } // namespace
