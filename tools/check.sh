@@ -29,4 +29,5 @@ fi
 
 # The Windows program, cross-built, and its tests under Wine.
 "$root/tools/check-windows.sh" "$root/build-windows"
+"$root/tools/check-arm64.sh" "$root/build-arm64" # the arm64 program, tested in an arm64 virtual machine
 echo "All tests passed."

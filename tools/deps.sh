@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the player needs to build, run and test, where they are missing;
-# with "windows", those of the Windows program's cross build and of its tests under Wine.
+# with "windows", those of the Windows program's cross build and of its tests under Wine; with
+# "arm64", the tools of the arm64 cross build and of its virtual machine, only where installing
+# them changes none of the packages that are here.
 set -euo pipefail
 
 linux=(
@@ -20,7 +22,12 @@ windows=(
     xvfb xdotool x11-utils imagemagick pulseaudio pulseaudio-utils zip nsis
     fuse3 python3-fusepy libxfixes3
 )
-if [ "${1:-}" = windows ]; then packages=("${windows[@]}"); else packages=("${linux[@]}"); fi
+arm64=(g++-aarch64-linux-gnu qemu-user-static arch-test mmdebstrap qemu-system-arm cpio)
+case ${1:-} in
+windows) packages=("${windows[@]}") ;;
+arm64) packages=("${arm64[@]}") ;;
+*) packages=("${linux[@]}") ;;
+esac
 
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
@@ -32,6 +39,13 @@ if [ ${#missing[@]} -gt 0 ]; then
     echo "Installing: ${missing[*]}"
     export DEBIAN_FRONTEND=noninteractive
     "${sudo[@]}" apt-get update -q
+    if [ "${1:-}" = arm64 ]; then
+        plan=$("${sudo[@]}" apt-get install -s -q --no-install-recommends "${missing[@]}")
+        if grep -E '^(Remv|Inst [^ ]+ \[)' <<<"$plan"; then
+            echo "deps.sh: installing ${missing[*]} would change the packages above: not done" >&2
+            exit 1
+        fi
+    fi
     "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
