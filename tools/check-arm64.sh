@@ -4,9 +4,8 @@
 # package list), cross-builds the player, its sound library, the tests and the benchmarks into
 # build-arm64/ on that root, builds the arm64 package and checks it with lintian, and then runs
 # tests/arm64/suites.sh in an arm64 virtual machine: the headless and offscreen suites, the
-# real-window test of the accessibility bus, the package installed and played; then the package on
+# real-window tests, the package installed and played; then the package on
 # a clean arm64 root (tests/arm64/clean_root_test.sh). One line per result; fails on any failure.
-# Needs root (mmdebstrap, the namespaces).
 # usage: tools/check-arm64.sh [BUILD]   (BUILD: inside this tree, which the machine shares)
 set -euo pipefail
 trap 'echo "check-arm64.sh: failed: $BASH_COMMAND" >&2' ERR
@@ -16,10 +15,8 @@ build=$(realpath -m "${1:-$root/build-arm64}")
     echo "check-arm64.sh: $build is not inside $root, which the arm64 machine sees" >&2
     exit 2
 }
-[ "$(id -u)" -eq 0 ] || {
-    echo "check-arm64.sh: run it as root (sudo)" >&2
-    exit 2
-}
+# mmdebstrap and the namespaces with the machine's users mapped one to one need root.
+[ "$(id -u)" -eq 0 ] || exec sudo "$0" "$@"
 "$root/tools/deps.sh"
 "$root/tools/deps.sh" arm64
 jobs=$(nproc)
