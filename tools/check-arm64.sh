@@ -4,8 +4,8 @@
 # package list), cross-builds the player, its sound library, the tests and the benchmarks into
 # build-arm64/ on that root, builds the arm64 package and checks it with lintian, and then runs
 # tests/arm64/suites.sh in an arm64 virtual machine: the headless and offscreen suites, the
-# real-window tests, the package installed and played; then the package on
-# a clean arm64 root (tests/arm64/clean_root_test.sh). One line per result; fails on any failure.
+# real-window tests, the package installed and played; then the package on a clean arm64 root
+# (tests/arm64/clean_root_test.sh). One line per result; fails on any failure.
 # usage: tools/check-arm64.sh [BUILD]   (BUILD: inside this tree, which the machine shares)
 set -euo pipefail
 trap 'echo "check-arm64.sh: failed: $BASH_COMMAND" >&2' ERR
