@@ -167,6 +167,9 @@ kill -0 "$first" 2>/dev/null || fail "the player ended with the bus"
 # No session bus at all: the player plays as before, says nothing and starts no bus (the bus
 # library looks for dbus-launch on the PATH too).
 end_processes "$first"
+# Its window gone first: the search for the next one must not meet a window being destroyed.
+shows "no window left" 0 sh -c \
+    'xdotool search --onlyvisible --name "Мой музыкальный проигрователь" 2>/dev/null | wc -l'
 mkdir "$work/bin"
 printf '#!/bin/sh\ntouch "%s"\n' "$work/autolaunched" >"$work/bin/dbus-launch"
 chmod +x "$work/bin/dbus-launch"
