@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds a static libsndfile from Debian's source package of the installed version, compiled
-# with clang-14 and instrumented for the fuzzer, so that the fuzzer sees (and the sanitizers
+# with clang and instrumented for the fuzzer, so that the fuzzer sees (and the sanitizers
 # watch) the library's own parsing of untrusted bytes. No codec libraries: FLAC, Ogg, Vorbis,
 # Opus and MPEG are off, since the player decodes none of them.
 #
@@ -81,7 +81,7 @@ work=$top/build-$variant
 rm -rf "$work" "$prefix"
 # The configure checks run programs; a coverage build's would leave profiles about.
 export LLVM_PROFILE_FILE=$work/profiles/%p.profraw
-CC=clang-14 CFLAGS="$flags" cmake -S "$source" -B "$work" -DCMAKE_BUILD_TYPE=None \
+CC=clang CFLAGS="$flags" cmake -S "$source" -B "$work" -DCMAKE_BUILD_TYPE=None \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_INSTALL_LIBDIR=lib -DBUILD_SHARED_LIBS=OFF \
     -DCMAKE_POSITION_INDEPENDENT_CODE=ON -DENABLE_EXTERNAL_LIBS=OFF -DENABLE_MPEG=OFF \
     -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_TESTING=OFF -DENABLE_CPACK=OFF \

@@ -15,7 +15,7 @@ shift || true
 
 sndfile=$("$root/fuzz/build_sndfile.sh" "$build" coverage)
 # The sound library carries the instrumented code, so it links the profile runtime.
-CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -DPROJECT1_FUZZ=ON -DBUILD_TESTING=OFF \
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DPROJECT1_FUZZ=ON -DBUILD_TESTING=OFF \
     -DPROJECT1_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPROJECT1_FUZZ_SNDFILE="$sndfile" \
     -DCMAKE_SHARED_LINKER_FLAGS=-fprofile-instr-generate >/dev/null
 cmake --build "$build" -j8 --target wave_fuzz
@@ -24,8 +24,8 @@ profiles=$build/profiles
 rm -rf "$profiles"
 mkdir -p "$profiles"
 LLVM_PROFILE_FILE="$profiles/%p.profraw" "$build/fuzz/wave_fuzz" -runs=0 "$@" >"$build/replay.log" 2>&1
-llvm-profdata-14 merge -sparse "$profiles"/*.profraw -o "$build/corpus.profdata"
+llvm-profdata merge -sparse "$profiles"/*.profraw -o "$build/corpus.profdata"
 source=$(dirname "$sndfile")/src
-llvm-cov-14 report "$build/libp1sound.so" -instr-profile="$build/corpus.profdata" \
+llvm-cov report "$build/libp1sound.so" -instr-profile="$build/corpus.profdata" \
     "$source"/libsndfile-*/src >"$build/coverage.txt"
 grep -E '^Filename|(^|/)(wav|wavlike)\.c ' "$build/coverage.txt"

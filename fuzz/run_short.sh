@@ -12,7 +12,7 @@ seconds=${FUZZ_SECONDS:-60}
 workers=$(nproc)
 
 sndfile=$("$root/fuzz/build_sndfile.sh" "$build" fuzz)
-CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -DPROJECT1_FUZZ=ON -DBUILD_TESTING=OFF \
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DPROJECT1_FUZZ=ON -DBUILD_TESTING=OFF \
     -DPROJECT1_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPROJECT1_FUZZ_SNDFILE="$sndfile" >/dev/null
 cmake --build "$build" -j8 --target wave_fuzz wave_fuzz_seeds
 
@@ -23,8 +23,8 @@ artifacts=$build/fuzz/artifacts
 rm -rf "$seeds" "$work"
 mkdir -p "$seeds" "$work" "$artifacts"
 "$build/fuzz/wave_fuzz_seeds" "$seeds"
-symbolizer=/usr/lib/llvm-14/bin/llvm-symbolizer
-[ -x "$symbolizer" ] && export ASAN_SYMBOLIZER_PATH=$symbolizer
+symbolizer=$(command -v llvm-symbolizer || true)
+[ -n "$symbolizer" ] && export ASAN_SYMBOLIZER_PATH=$symbolizer
 export UBSAN_OPTIONS=print_stacktrace=1
 limits=(-timeout=10 -rss_limit_mb=2048 -artifact_prefix="$artifacts/")
 

@@ -10,7 +10,7 @@ jobs=$(nproc)
 
 # The code as clang-format writes it, and free of warnings with Clang as with GCC.
 "$root/tools/format.sh" --check
-CC=clang-14 CXX=clang++-14 "$root/tools/build.sh" "$root/build-clang"
+CC=clang CXX=clang++ "$root/tools/build.sh" "$root/build-clang"
 
 "$root/tools/build.sh" "$root/build"
 ctest --test-dir "$root/build" --output-on-failure -j "$jobs"

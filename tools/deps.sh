@@ -2,18 +2,20 @@
 # Installs the Debian packages the player needs to build, run and test, where they are missing;
 # with "windows", those of the Windows program's cross build and of its tests under Wine; with
 # "arm64", the tools of the arm64 cross build and of its virtual machine, only where installing
-# them changes none of the packages that are here.
+# them changes none of the packages that are here. Debian 12 (bookworm) and Debian 13 (trixie)
+# alike: Clang and LLVM are the release's own (the clang and llvm packages: 14 on Debian 12, 19 on
+# Debian 13); clang-format is version 19 on both, so that both check the format alike.
 set -euo pipefail
 
 linux=(
     cmake g++ make pkg-config
     qt6-base-dev qt6-qpa-plugins libsdl2-dev libsndfile1-dev libx11-dev libxcb1-dev libxfixes-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    clang-14 libclang-rt-14-dev clang-format-14 llvm-14
+    clang llvm libclang-rt-dev clang-format-19
     xvfb xdotool x11-utils imagemagick fonts-liberation openbox
     dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0 playerctl
     pulseaudio pulseaudio-utils
-    dpkg-dev lintian desktop-file-utils appstream mmdebstrap
+    dpkg-dev file lintian desktop-file-utils appstream mmdebstrap
     fuse3 python3-fusepy
 )
 windows=(
@@ -29,25 +31,38 @@ arm64) packages=("${arm64[@]}") ;;
 *) packages=("${linux[@]}") ;;
 esac
 
+# The release, as the system names it.
+release=unknown
+if [ -r /etc/os-release ]; then
+    # shellcheck disable=SC1091 # the system's
+    release=$(. /etc/os-release && echo "${PRETTY_NAME:-$ID $VERSION_ID}")
+fi
+case $release in
+*"Debian GNU/Linux 12"* | *"Debian GNU/Linux 13"*) ;;
+*) echo "deps.sh: this is $release; the project is built and tested on Debian 12 and 13, so some packages may be missing here" >&2 ;;
+esac
+
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+apt_get() { "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "$@"; }
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    "${sudo[@]}" apt-get update -q
+    echo "deps.sh: $release: installing ${missing[*]}"
+    apt_get update -q
     if [ "${1:-}" = arm64 ]; then
-        plan=$("${sudo[@]}" apt-get install -s -q --no-install-recommends "${missing[@]}")
+        plan=$(apt_get install -s -q --no-install-recommends "${missing[@]}")
         if grep -E '^(Remv|Inst [^ ]+ \[)' <<<"$plan"; then
             echo "deps.sh: installing ${missing[*]} would change the packages above: not done" >&2
             exit 1
         fi
     fi
-    "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+    apt_get install -y -q --no-install-recommends "${missing[@]}"
 fi
+
+[ ${#missing[@]} -gt 0 ] || echo "deps.sh: $release: every package${1:+ for $1} is installed"
 
 # Wine shows Cyrillic file names and captions only in a Russian locale of the C library.
 if [ "${1:-}" = windows ] && ! locale -a | grep -qix 'ru_RU.utf8'; then

@@ -128,7 +128,7 @@ SoundServer::Recording::Recording(SoundServer& server)
                          "--latency-msec=10"},
                         file_);
     // The monitor runs while the sink does: the first bytes mean the recording has begun.
-    struct stat st {};
+    struct stat st{};
     for (int i = 0; i < 200 && (::stat(file_.c_str(), &st) != 0 || st.st_size == 0); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }

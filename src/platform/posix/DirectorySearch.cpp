@@ -21,7 +21,7 @@ namespace {
 bool IsKind(int directory, const dirent64& entry, EntryKind kind) {
     unsigned char type = entry.d_type;
     if (type == DT_LNK || type == DT_UNKNOWN) {
-        struct stat st {};
+        struct stat st{};
         if (WaitFor(SYS_newfstatat, directory, Arg(entry.d_name), Arg(&st), 0) != 0) return false;
         type = S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR : DT_UNKNOWN;
     }

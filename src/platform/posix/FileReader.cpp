@@ -22,7 +22,7 @@ public:
         // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below anyway.
         const int fd = OpenPath(name, O_RDONLY | O_NOCTTY | O_NONBLOCK);
         if (fd < 0) return NoFile;
-        struct stat st {};
+        struct stat st{};
         if (WaitFor(SYS_fstat, fd, Arg(&st)) != 0 || !S_ISREG(st.st_mode)) {
             Close(fd);
             return NoFile;
@@ -31,7 +31,7 @@ public:
     }
 
     std::int64_t Size(Handle file) override {
-        struct stat st {};
+        struct stat st{};
         if (WaitFor(SYS_fstat, file, Arg(&st)) != 0) return -1;
         return st.st_size;
     }

@@ -40,7 +40,7 @@ struct Identity {
 // The directory open as fd, or (name given) its entry of that name, links not followed; none
 // when it cannot be looked up or is no directory.
 std::optional<Identity> IdentityOf(int fd, const char* name = nullptr) {
-    struct stat st {};
+    struct stat st{};
     const long looked = name ? WaitFor(SYS_newfstatat, fd, Arg(name), Arg(&st),
                                        AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT)
                              : WaitFor(SYS_fstat, fd, Arg(&st));

@@ -17,7 +17,7 @@ std::optional<std::string> ReadSmallFile(const std::string& path, std::size_t li
     const int fd = OpenPath(path, O_RDONLY | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return std::nullopt;
     std::optional<std::string> text;
-    struct stat status {};
+    struct stat status{};
     if (WaitFor(SYS_fstat, fd, Arg(&status)) == 0 && S_ISREG(status.st_mode)) {
         // The buffer grows as the file turns out longer, so a large table takes few reads.
         text.emplace();

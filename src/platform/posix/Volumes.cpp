@@ -39,7 +39,7 @@ public:
         if (folder < 0) return {};
         std::optional<std::string> label;
         ForEachEntry(folder, [&](const dirent64& entry) {
-            struct stat st {};
+            struct stat st{};
             if (entry.d_name[0] != '.' &&
                 WaitFor(SYS_newfstatat, folder, Arg(entry.d_name), Arg(&st), 0) == 0 &&
                 S_ISBLK(st.st_mode) && st.st_rdev == *device)
@@ -65,7 +65,7 @@ public:
 
     // A mount point's file system may not answer: the look-up goes through WaitFor.
     bool IsDirectory(const std::string& path) override {
-        struct stat st {};
+        struct stat st{};
         return WaitFor(SYS_newfstatat, AT_FDCWD, Arg(path.c_str()), Arg(&st), 0) == 0 &&
                S_ISDIR(st.st_mode);
     }
@@ -73,7 +73,7 @@ public:
 private:
     // The block device of a mount: its source's node, else the table's major:minor.
     static std::optional<dev_t> DeviceNumber(const Mount& mount) {
-        struct stat st {};
+        struct stat st{};
         if (mount.Source.starts_with("/dev/") &&
             WaitFor(SYS_newfstatat, AT_FDCWD, Arg(mount.Source.c_str()), Arg(&st), 0) == 0 &&
             S_ISBLK(st.st_mode))

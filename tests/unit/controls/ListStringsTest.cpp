@@ -1,6 +1,7 @@
 #include "Controls.h"
 #include "SysUtils.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {

@@ -61,8 +61,8 @@ TEST_F(CurrentDirectoryGet, TheWalkCrossesMountPoints) {
     char made[] = "/dev/shm/p1-deep-XXXXXX";
     if (::mkdtemp(made) == nullptr) GTEST_SKIP() << "no folder of our own in /dev/shm";
     const std::unique_ptr<char, decltype(&std::free)> real(::realpath(made, nullptr), &std::free);
-    struct stat top {};
-    struct stat dev {};
+    struct stat top{};
+    struct stat dev{};
     const bool mounted = real && ::stat(real.get(), &top) == 0 && ::stat("/dev", &dev) == 0 &&
                          top.st_dev != dev.st_dev;
     if (mounted) {
