@@ -29,7 +29,7 @@ cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/aarch64-linux-g
 cmake --build "$build" -j "$jobs"
 echo "arm64: the player, its sound library, the tests and the benchmarks built in $build"
 
-deb=$root/$("$root/tools/package.sh" --arch arm64 | tail -n 1)
+deb=$("$root/tools/package.sh" --arch arm64 | tail -n 1)
 lintian --fail-on error,warning "$deb" >"$build/lintian.log" 2>&1 || {
     echo "check-arm64.sh: lintian finds errors or warnings in $deb:" >&2
     grep -v '^running with root' "$build/lintian.log" >&2

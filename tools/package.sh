@@ -5,6 +5,7 @@
 # tools/arm64-root.sh, and dpkg-shlibdeps reads the dependencies from that root.
 # usage: tools/package.sh [--arch arm64] [BUILD_DIR]   (the package's own build tree, default
 #                                                      build-package or build-package-arm64)
+# Prints the package's path: in build/ for the default tree, else in BUILD_DIR.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 arch=
@@ -12,6 +13,7 @@ if [ "${1:-}" = --arch ]; then
     arch=$2
     shift 2
 fi
+out=${1:+$(realpath -m "$1")}
 case $arch in
 "") dir=${1:-$root/build-package} ;;
 arm64) dir=${1:-$root/build-package-arm64} ;;
@@ -50,8 +52,9 @@ if [ "$arch" = arm64 ]; then
 else
     (cd "$dir" && cpack -G DEB >/dev/null)
 fi
-mkdir -p "$root/build"
+out=${out:-$root/build}
+mkdir -p "$out"
 for deb in "$dir"/project1_*.deb; do
-    cp "$deb" "$root/build/"
-    echo "build/$(basename "$deb")"
+    [ "$(dirname "$(realpath "$deb")")" = "$out" ] || cp "$deb" "$out/"
+    echo "$out/$(basename "$deb")"
 done

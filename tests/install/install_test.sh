@@ -25,13 +25,12 @@ fail() {
 }
 play() { bash "$here/play_installed.sh" "$1" "$build/tools/makewaves" "$build/tests/xclient"; }
 
-deb=$("$root/tools/package.sh" | tail -n 1)
-deb=$root/$deb
+deb=$("$root/tools/package.sh" "$build/package" | tail -n 1)
 lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
     fail "lintian finds errors or warnings in $deb: $(grep -v '^running with root' "$work/lintian.log")"
 
 # Any prefix, and a tree moved after it was installed.
-cmake --install "$root/build-package" --prefix "$work/installed" --strip >/dev/null
+cmake --install "$build/package" --prefix "$work/installed" --strip >/dev/null
 mv "$work/installed" "$work/moved"
 desktop-file-validate "$work/moved/share/applications/project1.desktop" || fail "desktop entry"
 appstreamcli validate-tree --no-net "$work/moved" >"$work/appstream.log" 2>&1 ||

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Makes the Debian 13 (trixie) root that the Debian 13 leg builds and tests in: a minimal Debian 13
+# by mmdebstrap, in which tools/deps.sh then installs what the project needs, as on a new Debian 13
+# machine. Kept under CACHE/<key>, the key being the hash of the release, this script and
+# tools/deps.sh: a new list makes a new root and the older ones are removed. Prints the folder
+# (root/). Needs root; downloads Debian 13 and the packages (about 2 GB; a few minutes).
+# usage: tools/debian13-root.sh CACHE
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+tree=$(dirname "$here")
+cache=$(realpath -m "$1")
+suite=trixie
+key=$(cat <(echo "$suite") "$here/debian13-root.sh" "$here/deps.sh" | sha256sum | cut -c 1-16)
+dir=$cache/$key
+if [ ! -e "$dir/done" ]; then
+    mkdir -p "$cache"
+    for old in "$cache"/*/; do
+        [ "$old" = "$dir/" ] || [ ! -d "$old" ] || rm -rf --one-file-system "$old"
+    done
+    rm -rf --one-file-system "$dir"
+    mkdir -p "$dir"
+    "$here/debian-sources.sh" "$suite" "$dir/sources" >/dev/null
+    echo "debian13-root.sh: making the Debian 13 root in $dir" >&2
+    # git for the format check's list of files; the rest is what deps.sh installs.
+    mmdebstrap --mode=root --variant=apt --include=git,ca-certificates "$suite" "$dir/root" "$dir/sources" \
+        >"$dir/mmdebstrap.log" 2>&1 || {
+        tail -n 20 "$dir/mmdebstrap.log" >&2
+        exit 1
+    }
+    "$here/in-root.sh" --writable "$dir/root" "$tree/tools/deps.sh" >"$dir/deps.log" 2>&1 || {
+        tail -n 20 "$dir/deps.log" >&2
+        exit 1
+    }
+    # What apt downloaded is not needed again.
+    rm -f "$dir/root/var/cache/apt/archives/"*.deb
+    touch "$dir/done"
+fi
+echo "$dir"
