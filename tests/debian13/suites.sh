@@ -18,8 +18,9 @@ echo "debian13: $PRETTY_NAME, $(nproc) cores, $(g++ --version | head -n 1)"
 "$tree/tools/deps.sh"
 "$tree/tools/format.sh" --check
 echo "debian13: formatted as clang-format 19 writes it"
-"$tree/tools/build.sh" "$build" >"$build.log" 2>&1 || {
-    tail -n 40 "$build.log"
+mkdir -p "$build"
+"$tree/tools/build.sh" "$build" >"$build/build.log" 2>&1 || {
+    tail -n 40 "$build/build.log"
     exit 1
 }
 echo "debian13: built warning-free by $(g++ --version | head -n 1)"
