@@ -15,8 +15,8 @@ usage: a11y.py APP point NAME [ENTRY]   screen position of a control's centre, o
        a11y.py APP point-row NAME INDEX screen position of the entry at INDEX, when in sight
        a11y.py APP focused              the name of the control that has the focus
        a11y.py APP alert                caption and text of the open alert (nothing when none)
-       a11y.py APP tree                 every node, one a line: depth, role, name and (for text
-                                        fields) the text, tab-separated
+       a11y.py APP tree                 every node, one a line: depth, role ("push-button"),
+                                        name and (for text fields) the text, tab-separated
 
 Each waits a few seconds for the application and the control to appear."""
 import sys
@@ -39,6 +39,12 @@ def descendants(node):
             yield from descendants(child)
 
 
+def role(node):
+    """The node's role as the accessibility bus's enumeration names it ("list-item"), which
+    changes less from one version of AT-SPI to the next than the readable names it gives."""
+    return node.get_role().value_nick
+
+
 def find(node, test):
     return next((n for n in descendants(node) if test(n)), None)
 
@@ -53,12 +59,12 @@ def application(name):
 
 
 def control(app, name):
-    return find(app, lambda n: n.get_name() == name and n.get_role_name() != "list item")
+    return find(app, lambda n: n.get_name() == name and role(n) != "list-item")
 
 
 def entries(list_node):
     children = (list_node.get_child_at_index(i) for i in range(list_node.get_child_count()))
-    return [c for c in children if c is not None and c.get_role_name() == "list item"]
+    return [c for c in children if c is not None and role(c) == "list-item"]
 
 
 def centre(node):
@@ -108,10 +114,10 @@ def selected(app, name):
 
 
 def alert(app):
-    node = find(app, lambda n: n.get_role_name() == "alert")
+    node = find(app, lambda n: role(n) == "alert")
     if node is None:
         return ""
-    labels = [n.get_name() for n in descendants(node) if n.get_role_name() == "label"]
+    labels = [n.get_name() for n in descendants(node) if role(n) == "label"]
     return f"{node.get_name()}\t{' '.join(labels)}"
 
 
@@ -169,7 +175,7 @@ def point_row(app, name, index):
 def focused(app):
     node = find(
         app,
-        lambda n: n.get_role_name() != "list item"
+        lambda n: role(n) != "list-item"
         and n.get_state_set().contains(Atspi.StateType.FOCUSED),
     )
     return None if node is None else node.get_name()
@@ -179,11 +185,11 @@ def tree(app):
     lines = []
 
     def walk(node, depth):
-        role = node.get_role_name()
+        kind = role(node)
         shown = ""
-        if role == "text":
+        if kind == "text":
             shown = Atspi.Text.get_text(node, 0, Atspi.Text.get_character_count(node))
-        lines.append(f"{depth}\t{role}\t{node.get_name()}\t{shown}")
+        lines.append(f"{depth}\t{kind}\t{node.get_name()}\t{shown}")
         for i in range(node.get_child_count()):
             walk(node.get_child_at_index(i), depth + 1)
 

@@ -1,7 +1,7 @@
 """Compares what SDL's disk audio driver wrote with a wave file's samples and tells what it heard.
 The file's first tenth of a second marks where it began (the test plays each file once, or each
-on a device opened anew, which empties the file); everything from there to the last sound must be
-its samples, byte for byte.
+on a device opened anew into a file of its own, the one before removed); everything from there to
+the last sound must be its samples, byte for byte.
 
 usage: heard.py MODE HEARD WAVE   exit code 0 when HEARD holds WAVE as MODE says: "playing" (it
                                   sounds and has not ended), "cut" (it stopped before its end,

@@ -35,8 +35,11 @@ call() {
 property() { call org.freedesktop.DBus.Properties.Get "$1" "$2"; }
 ctl() { playerctl --player=project1 "$@"; }
 uri() { python3 -c 'import sys, urllib.parse; print("file://" + urllib.parse.quote(sys.argv[1]))' "$1"; }
-# choose FILE: FILE chosen in the file list with the mouse.
+# choose FILE: FILE chosen in the file list with the mouse. The capture so far is removed: the
+# next play opens the disk device anew, which writes a new file, while the device replaced may
+# still be closing and write into the old one; each file's samples are looked for in its own.
 choose() {
+    rm -f "$heard"
     click FileListBox1 "$1"
     shows "Edit1 after choosing $1" "$1" a11y text Edit1
 }
@@ -156,6 +159,7 @@ shows "the players after Quit" project1 playerctl --list-all
 # The bus goes away: the player plays on, silent, clicked where its controls were.
 at_file=$(a11y point FileListBox1 "A4 tone.wav") at_play=$(a11y point Play)
 end_processes "${helpers[0]}"
+rm -f "$heard"
 # shellcheck disable=SC2086 # x and y
 press_at $at_file
 # shellcheck disable=SC2086
