@@ -34,15 +34,8 @@ if [ ! -e "$dir/done" ]; then
     done
     rm -rf --one-file-system "$dir"
     mkdir -p "$dir"
-    # The packages come from where this machine gets its own.
-    sources=
-    for f in /etc/apt/sources.list.d/debian.sources /etc/apt/sources.list; do
-        [ -s "$f" ] && sources=$f && break
-    done
-    [ -n "$sources" ] || {
-        echo "arm64-root.sh: no Debian package sources on this machine" >&2
-        exit 1
-    }
+    # The packages come from where this machine gets its own, with the release's own suites.
+    sources=$("$here/debian-sources.sh" "$suite" "$dir/sources")
     # The kernel is only downloaded and unpacked: installed, it would make an initramfs of every
     # module under emulation, which takes many minutes.
     echo "arm64-root.sh: making the arm64 root in $dir (about 6 minutes)" >&2

@@ -35,11 +35,7 @@ snapshot() {
         sort -z | xargs -0 md5sum) >"$1"
 }
 
-sources=
-for f in /etc/apt/sources.list.d/debian.sources /etc/apt/sources.list; do
-    [ -s "$f" ] && sources=$f && break
-done
-[ -n "$sources" ] || fail "no Debian package sources on this machine"
+sources=$("$tree/tools/debian-sources.sh" bookworm "$work/sources") || fail "no Debian package sources on this machine"
 emulated mmdebstrap --mode=root --arch=arm64 --variant=apt bookworm "$chroot" "$sources" \
     >"$work/mmdebstrap.log" 2>&1 || fail "mmdebstrap: $(tail -n 5 "$work/mmdebstrap.log")"
 inside apt-get update -q >"$work/apt.log" 2>&1 || fail "apt-get update: $(cat "$work/apt.log")"
