@@ -26,6 +26,17 @@ bool CountsAsVolume(const Mount& m, VolumeInfo& info) {
     return MayBeVolume(m) && (IsNetworkFs(m.FsType) || info.IsDirectory(m.MountPoint));
 }
 
+// The mounts seen, sorted by mount point, the root first. Every absolute path starts at the root,
+// so it is a volume also where the table has no entry for it (a root that is no mount point, as in
+// a plain chroot): then a fixed one without a label that keeps and tells apart letter case.
+std::vector<Mount> SeenMounts(VolumeInfo& info) {
+    std::vector<Mount> mounts(1);
+    mounts.front().MountPoint = "/";
+    for (Mount& m : ParseMountInfo(info.MountTable()))
+        mounts.push_back(std::move(m));
+    return VisibleMounts(std::move(mounts)); // the table's own root, coming later, covers this one
+}
+
 class PosixVolumeInfo final : public VolumeInfo {
 public:
     // Every look-up below goes through WaitFor: /proc, /dev or /sys may be a file system that
@@ -97,7 +108,7 @@ VolumeInfo& VolumeInfo::Default() {
 std::vector<Volume> ListVolumes() {
     VolumeInfo& info = Service<VolumeInfo>::Get();
     std::vector<Volume> volumes;
-    for (const Mount& m : VisibleMounts(ParseMountInfo(info.MountTable()))) {
+    for (const Mount& m : SeenMounts(info)) {
         if (!CountsAsVolume(m, info)) continue;
         Volume v;
         v.Root = m.MountPoint;
@@ -110,12 +121,12 @@ std::vector<Volume> ListVolumes() {
             v.Label = info.Label(m);
         volumes.push_back(std::move(v));
     }
-    return volumes; // VisibleMounts gives them sorted by mount point
+    return volumes; // SeenMounts gives them sorted by mount point
 }
 
 PathVolume VolumeOfPath(const std::string& path) {
     VolumeInfo& info = Service<VolumeInfo>::Get();
-    const auto mounts = ParseMountInfo(info.MountTable());
+    const auto mounts = SeenMounts(info);
     PathVolume result;
     if (const Mount* m = MountHolding(mounts, path)) {
         result.Case = CaseFlagsOf(*m);

@@ -357,6 +357,27 @@ TEST_F(FolderBrowser, ChoosingDrivesChangesToTheirRootsAndKeepsARefusedOneAsTheS
     }
 }
 
+// A plain chroot whose root is no mount point: the start there is the ordinary one, on the root.
+TEST_F(FolderBrowser, StartedInAChrootWhoseRootIsNoMountPointTheStartIsTheOrdinaryOne) {
+    testsupport::FakeVolumes volumes(MountLine("/proc", "proc", "proc") +
+                                     MountLine("/dev", "devtmpfs", "udev") +
+                                     MountLine(tree.Path("tmp"), "tmpfs", "tmpfs"));
+    tree.Dir("tmp");
+    tree.File("music/w.wav");
+    Start("music");
+    EXPECT_EQ(Entries(Drives()), (std::vector<std::string>{"/ []", tree.Path("tmp") + " []"}));
+    EXPECT_EQ(Drives().ItemIndex(), 0);
+    EXPECT_EQ(Drives().Drive(), "/");
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(AddIndex, 0);
+    EXPECT_EQ(edit->log, (std::vector<std::string>{"*.wav", "[all]"}));
+    EXPECT_EQ(Entries(Files()), (std::vector<std::string>{"w.wav"}));
+
+    ChooseDrive(tree.Path("tmp") + " []");
+    EXPECT_EQ(Dirs().Directory(), tree.Path("tmp"));
+    EXPECT_EQ(changes, 1);
+}
+
 TEST_F(FolderBrowser, StartedOnNoVolumeTheSelectorShowsNoDriveAndTheHandlerRunsOnce) {
     testsupport::FakeVolumes volumes(MountLine("/", "ext4", "/dev/sda1") +
                                      MountLine(tree.Path("pseudo"), "proc", "proc"));

@@ -44,6 +44,14 @@ constexpr const char* Container =
 1008 1000 0:58 / /var/lib/inner rw - overlay overlay rw,lowerdir=/a
 )";
 
+// A plain chroot: its root is no mount point, and only what was mounted into it is listed.
+constexpr const char* Chroot =
+    R"(50 32 0:44 / /proc rw,relatime - proc proc rw
+51 32 0:45 / /dev rw,nosuid - devtmpfs udev rw,size=8000000k
+52 51 0:46 / /dev/pts rw - devpts devpts rw
+53 32 0:47 / /tmp rw - tmpfs tmpfs rw
+)";
+
 struct Expected {
     const char* root;
     VolumeKind kind;
@@ -87,6 +95,24 @@ TEST(Volumes, AContainerListsItsOverlayRootAndDataVolumesButNoFilesBoundIn) {
         {"/", VolumeKind::Fixed, true, "/ []"},
         {"/music", VolumeKind::Fixed, true, "/music []"},
     });
+}
+
+TEST(Volumes, ARootThatIsNoMountPointIsListedAsAFixedVolumeAndHoldsWhatLiesOnNoOther) {
+    const std::pair<const char*, std::vector<Expected>> tables[] = {
+        {Chroot,
+         {{"/", VolumeKind::Fixed, true, "/ []"}, {"/tmp", VolumeKind::Ram, true, "/tmp []"}}},
+        {"", {{"/", VolumeKind::Fixed, true, "/ []"}}}, // no /proc there: no table to read
+    };
+    for (const auto& [table, volumes] : tables) {
+        SCOPED_TRACE(table);
+        testsupport::FakeVolumes fake(table);
+        ExpectVolumes(volumes);
+        for (const char* path : {"/", "/home/anna/Music", "/tmpfiles"}) {
+            const auto volume = platform::VolumeOfPath(path);
+            EXPECT_EQ(volume.Root, "/") << path;
+            EXPECT_TRUE(volume.Case.Sensitive && volume.Case.Preserving) << path;
+        }
+    }
 }
 
 TEST(Volumes, TheLaterOfTwoMountsOnOnePointCoversTheEarlier) {
