@@ -6,6 +6,7 @@
 #include "SmallFile.h"
 #include "Waiting.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <sstream>
 #include <sys/stat.h>
@@ -124,14 +125,19 @@ std::vector<Volume> ListVolumes() {
     return volumes; // SeenMounts gives them sorted by mount point
 }
 
+// A path on a mount that is no volume (a pseudo file system, a snap image) lies on the volume
+// below that mount, at last the root; its names are still compared as the mount holding it does.
 PathVolume VolumeOfPath(const std::string& path) {
+    PathVolume result;
+    if (!path.starts_with('/')) return result;
     VolumeInfo& info = Service<VolumeInfo>::Get();
     const auto mounts = SeenMounts(info);
-    PathVolume result;
-    if (const Mount* m = MountHolding(mounts, path)) {
-        result.Case = CaseFlagsOf(*m);
-        if (CountsAsVolume(*m, info)) result.Root = m->MountPoint;
-    }
+    const auto holding =
+        MountsHolding(mounts, path); // never empty: the root holds any absolute path
+    result.Case = CaseFlagsOf(*holding.front());
+    const auto volume =
+        std::ranges::find_if(holding, [&](const Mount* m) { return CountsAsVolume(*m, info); });
+    result.Root = (*volume)->MountPoint; // found: the root counts
     return result;
 }
 

@@ -378,23 +378,26 @@ TEST_F(FolderBrowser, StartedInAChrootWhoseRootIsNoMountPointTheStartIsTheOrdina
     EXPECT_EQ(changes, 1);
 }
 
-TEST_F(FolderBrowser, StartedOnNoVolumeTheSelectorShowsNoDriveAndTheHandlerRunsOnce) {
+// A start folder on a pseudo file system lies on the volume below it: the start is the ordinary
+// one, with that drive shown.
+TEST_F(FolderBrowser, StartedOnAPseudoMountTheStartIsTheOrdinaryOneOnTheVolumeBelow) {
     testsupport::FakeVolumes volumes(MountLine("/", "ext4", "/dev/sda1") +
-                                     MountLine(tree.Path("pseudo"), "proc", "proc"));
-    tree.File("pseudo/dir/w.wav");
-    Start("pseudo/dir");
-    EXPECT_EQ(Drives().ItemIndex(), -1);
-    EXPECT_EQ(Drives().Drive(), std::nullopt);
-    EXPECT_EQ(changes, 1);
+                                     MountLine(tree.Path("vol"), "ext4", "/dev/sdb1") +
+                                     MountLine(tree.Path("vol/pseudo"), "proc", "proc"));
+    tree.File("vol/pseudo/dir/w.wav");
+    Start("vol/pseudo/dir");
+    EXPECT_EQ(Drives().Drive(), tree.Path("vol"));
+    EXPECT_EQ(Drives().ItemIndex(), IndexOf(Drives(), tree.Path("vol") + " []"));
+    EXPECT_EQ(changes, 0);
     EXPECT_EQ(AddIndex, 0);
-    EXPECT_EQ(edit->log, (std::vector<std::string>{"*.wav", "[all]", tree.Path("pseudo/dir")}));
-    EXPECT_EQ(Dirs().Directory(), tree.Path("pseudo/dir"));
+    EXPECT_EQ(edit->log, (std::vector<std::string>{"*.wav", "[all]"}));
+    EXPECT_EQ(Dirs().Directory(), tree.Path("vol/pseudo/dir"));
     EXPECT_EQ(Entries(Files()), (std::vector<std::string>{"w.wav"}));
 
     // Choosing a drive then changes to it.
     ChooseDrive("/ []");
     EXPECT_EQ(Dirs().Directory(), "/");
-    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(changes, 1);
 }
 
 TEST_F(FolderBrowser, AFolderDeeperThanTheSystemsPathLimitIsReadAndItsFilesPlay) {
