@@ -35,8 +35,9 @@ struct Volume {
 // Thread (this and VolumeOfPath): the main thread only.
 std::vector<Volume> ListVolumes();
 
-// What holds a path: the Root of its volume (none when the path lies on no volume: a network
-// path without a drive letter, a pseudo file system), and how that volume treats letter case.
+// What holds a path: the Root of its volume, and how the file system holding it treats letter
+// case. On Windows a network path without a drive letter lies on no volume (no Root); on POSIX
+// every absolute path lies on one, at last the root.
 struct PathVolume {
     std::optional<std::string> Root;
     CaseFlags Case;

@@ -137,12 +137,14 @@ VolumeKind KindOf(const Mount& mount, bool removableDevice) {
     return VolumeKind::Fixed;
 }
 
-const Mount* MountHolding(const std::vector<Mount>& mounts, std::string_view path) {
-    const Mount* holding = nullptr;
-    for (const Mount& m : mounts)
-        if (IsWithin(path, m.MountPoint) &&
-            (!holding || m.MountPoint.size() >= holding->MountPoint.size()))
-            holding = &m;
+std::vector<const Mount*> MountsHolding(const std::vector<Mount>& mounts, std::string_view path) {
+    std::vector<const Mount*> holding;
+    for (auto m = mounts.rbegin(); m != mounts.rend(); ++m)
+        if (IsWithin(path, m->MountPoint)) holding.push_back(&*m);
+    // Stable: of two on one point the later, met first, stays first.
+    std::stable_sort(holding.begin(), holding.end(), [](const Mount* a, const Mount* b) {
+        return a->MountPoint.size() > b->MountPoint.size();
+    });
     return holding;
 }
 

@@ -30,9 +30,10 @@ CaseFlags CaseFlagsOf(const Mount& mount);
 
 VolumeKind KindOf(const Mount& mount, bool removableDevice);
 
-// The mount that holds path: the one whose mount point is the longest leading part of it (the
-// later of two on the same point, which covers the earlier); null when none does.
-const Mount* MountHolding(const std::vector<Mount>& mounts, std::string_view path);
+// The mounts whose mount point is a leading part of path, from the longest to the shortest: the
+// first holds path (of two on the same point the later comes first, as it covers the earlier),
+// each next one lies below the one before.
+std::vector<const Mount*> MountsHolding(const std::vector<Mount>& mounts, std::string_view path);
 
 // The mounts that are seen, sorted by mount point: of several on one point, the last covers the
 // others.

@@ -6,6 +6,7 @@
 #include "SmallFile.h"
 #include "Waiting.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <sstream>
 #include <sys/stat.h>
@@ -24,6 +25,17 @@ namespace {
 bool CountsAsVolume(const Mount& m, VolumeInfo& info) {
     if (m.MountPoint == "/") return true;
     return MayBeVolume(m) && (IsNetworkFs(m.FsType) || info.IsDirectory(m.MountPoint));
+}
+
+// The mounts seen, sorted by mount point, the root first. Every absolute path starts at the root,
+// so it is a volume also where the table has no entry for it (a root that is no mount point, as in
+// a plain chroot): then a fixed one without a label that keeps and tells apart letter case.
+std::vector<Mount> SeenMounts(VolumeInfo& info) {
+    std::vector<Mount> mounts(1);
+    mounts.front().MountPoint = "/";
+    for (Mount& m : ParseMountInfo(info.MountTable()))
+        mounts.push_back(std::move(m));
+    return VisibleMounts(std::move(mounts)); // the table's own root, coming later, covers this one
 }
 
 class PosixVolumeInfo final : public VolumeInfo {
@@ -97,7 +109,7 @@ VolumeInfo& VolumeInfo::Default() {
 std::vector<Volume> ListVolumes() {
     VolumeInfo& info = Service<VolumeInfo>::Get();
     std::vector<Volume> volumes;
-    for (const Mount& m : VisibleMounts(ParseMountInfo(info.MountTable()))) {
+    for (const Mount& m : SeenMounts(info)) {
         if (!CountsAsVolume(m, info)) continue;
         Volume v;
         v.Root = m.MountPoint;
@@ -110,17 +122,22 @@ std::vector<Volume> ListVolumes() {
             v.Label = info.Label(m);
         volumes.push_back(std::move(v));
     }
-    return volumes; // VisibleMounts gives them sorted by mount point
+    return volumes; // SeenMounts gives them sorted by mount point
 }
 
+// A path on a mount that is no volume (a pseudo file system, a snap image) lies on the volume
+// below that mount, at last the root; its names are still compared as the mount holding it does.
 PathVolume VolumeOfPath(const std::string& path) {
-    VolumeInfo& info = Service<VolumeInfo>::Get();
-    const auto mounts = ParseMountInfo(info.MountTable());
     PathVolume result;
-    if (const Mount* m = MountHolding(mounts, path)) {
-        result.Case = CaseFlagsOf(*m);
-        if (CountsAsVolume(*m, info)) result.Root = m->MountPoint;
-    }
+    if (!path.starts_with('/')) return result;
+    VolumeInfo& info = Service<VolumeInfo>::Get();
+    const auto mounts = SeenMounts(info);
+    const auto holding =
+        MountsHolding(mounts, path); // never empty: the root holds any absolute path
+    result.Case = CaseFlagsOf(*holding.front());
+    const auto volume =
+        std::ranges::find_if(holding, [&](const Mount* m) { return CountsAsVolume(*m, info); });
+    result.Root = (*volume)->MountPoint; // found: the root counts
     return result;
 }
 

@@ -357,23 +357,47 @@ TEST_F(FolderBrowser, ChoosingDrivesChangesToTheirRootsAndKeepsARefusedOneAsTheS
     }
 }
 
-TEST_F(FolderBrowser, StartedOnNoVolumeTheSelectorShowsNoDriveAndTheHandlerRunsOnce) {
-    testsupport::FakeVolumes volumes(MountLine("/", "ext4", "/dev/sda1") +
-                                     MountLine(tree.Path("pseudo"), "proc", "proc"));
-    tree.File("pseudo/dir/w.wav");
-    Start("pseudo/dir");
-    EXPECT_EQ(Drives().ItemIndex(), -1);
-    EXPECT_EQ(Drives().Drive(), std::nullopt);
-    EXPECT_EQ(changes, 1);
+// A plain chroot whose root is no mount point: the start there is the ordinary one, on the root.
+TEST_F(FolderBrowser, StartedInAChrootWhoseRootIsNoMountPointTheStartIsTheOrdinaryOne) {
+    testsupport::FakeVolumes volumes(MountLine("/proc", "proc", "proc") +
+                                     MountLine("/dev", "devtmpfs", "udev") +
+                                     MountLine(tree.Path("tmp"), "tmpfs", "tmpfs"));
+    tree.Dir("tmp");
+    tree.File("music/w.wav");
+    Start("music");
+    EXPECT_EQ(Entries(Drives()), (std::vector<std::string>{"/ []", tree.Path("tmp") + " []"}));
+    EXPECT_EQ(Drives().ItemIndex(), 0);
+    EXPECT_EQ(Drives().Drive(), "/");
+    EXPECT_EQ(changes, 0);
     EXPECT_EQ(AddIndex, 0);
-    EXPECT_EQ(edit->log, (std::vector<std::string>{"*.wav", "[all]", tree.Path("pseudo/dir")}));
-    EXPECT_EQ(Dirs().Directory(), tree.Path("pseudo/dir"));
+    EXPECT_EQ(edit->log, (std::vector<std::string>{"*.wav", "[all]"}));
+    EXPECT_EQ(Entries(Files()), (std::vector<std::string>{"w.wav"}));
+
+    ChooseDrive(tree.Path("tmp") + " []");
+    EXPECT_EQ(Dirs().Directory(), tree.Path("tmp"));
+    EXPECT_EQ(changes, 1);
+}
+
+// A start folder on a pseudo file system lies on the volume below it: the start is the ordinary
+// one, with that drive shown.
+TEST_F(FolderBrowser, StartedOnAPseudoMountTheStartIsTheOrdinaryOneOnTheVolumeBelow) {
+    testsupport::FakeVolumes volumes(MountLine("/", "ext4", "/dev/sda1") +
+                                     MountLine(tree.Path("vol"), "ext4", "/dev/sdb1") +
+                                     MountLine(tree.Path("vol/pseudo"), "proc", "proc"));
+    tree.File("vol/pseudo/dir/w.wav");
+    Start("vol/pseudo/dir");
+    EXPECT_EQ(Drives().Drive(), tree.Path("vol"));
+    EXPECT_EQ(Drives().ItemIndex(), IndexOf(Drives(), tree.Path("vol") + " []"));
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(AddIndex, 0);
+    EXPECT_EQ(edit->log, (std::vector<std::string>{"*.wav", "[all]"}));
+    EXPECT_EQ(Dirs().Directory(), tree.Path("vol/pseudo/dir"));
     EXPECT_EQ(Entries(Files()), (std::vector<std::string>{"w.wav"}));
 
     // Choosing a drive then changes to it.
     ChooseDrive("/ []");
     EXPECT_EQ(Dirs().Directory(), "/");
-    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(changes, 1);
 }
 
 TEST_F(FolderBrowser, AFolderDeeperThanTheSystemsPathLimitIsReadAndItsFilesPlay) {

@@ -100,6 +100,20 @@ TEST(MountTable, OfSeveralMountsOnOnePointTheLastIsSeenAndTheSeenAreSortedByPoin
     EXPECT_EQ(visible[2].Source, "/dev/sdc1");
 }
 
+TEST(MountTable, TheMountsHoldingAPathGoFromTheLongestPointDownTheLaterOfTwoOnOnePointFirst) {
+    const std::vector<platform::posix::Mount> mounts = {
+        MountOf("/mnt/b", "ext4", "/dev/sdb1"), MountOf("/mnt/b/c", "proc", "proc"),
+        MountOf("/", "ext4", "/dev/sda1"),      MountOf("/mnt/bc", "ext4", "/dev/sdc1"),
+        MountOf("/mnt/b", "vfat", "/dev/sdd1"), MountOf("/mnt", "tmpfs", "tmpfs"),
+    };
+    std::vector<std::string> sources;
+    for (const auto* m : platform::posix::MountsHolding(mounts, "/mnt/b/c/d"))
+        sources.push_back(m->Source);
+    EXPECT_EQ(sources,
+              (std::vector<std::string>{"proc", "/dev/sdd1", "/dev/sdb1", "tmpfs", "/dev/sda1"}));
+    EXPECT_TRUE(platform::posix::MountsHolding(mounts, "mnt/b").empty());
+}
+
 // An option counts only whole: one of a list's items, not a part of one.
 TEST(MountTable, AnOptionIsAWholeItemOfTheList) {
     struct Row {

@@ -44,6 +44,14 @@ constexpr const char* Container =
 1008 1000 0:58 / /var/lib/inner rw - overlay overlay rw,lowerdir=/a
 )";
 
+// A plain chroot: its root is no mount point, and only what was mounted into it is listed.
+constexpr const char* Chroot =
+    R"(50 32 0:44 / /proc rw,relatime - proc proc rw
+51 32 0:45 / /dev rw,nosuid - devtmpfs udev rw,size=8000000k
+52 51 0:46 / /dev/pts rw - devpts devpts rw
+53 32 0:47 / /tmp rw - tmpfs tmpfs rw
+)";
+
 struct Expected {
     const char* root;
     VolumeKind kind;
@@ -89,39 +97,90 @@ TEST(Volumes, AContainerListsItsOverlayRootAndDataVolumesButNoFilesBoundIn) {
     });
 }
 
+TEST(Volumes, ARootThatIsNoMountPointIsListedAsAFixedVolumeAndHoldsWhatLiesOnNoOther) {
+    const std::pair<const char*, std::vector<Expected>> tables[] = {
+        {Chroot,
+         {{"/", VolumeKind::Fixed, true, "/ []"}, {"/tmp", VolumeKind::Ram, true, "/tmp []"}}},
+        {"", {{"/", VolumeKind::Fixed, true, "/ []"}}}, // no /proc there: no table to read
+    };
+    for (const auto& [table, volumes] : tables) {
+        SCOPED_TRACE(table);
+        testsupport::FakeVolumes fake(table);
+        ExpectVolumes(volumes);
+        for (const char* path :
+             {"/", "/home/anna/Music", "/tmpfiles", "/proc/self", "/dev/pts/0"}) {
+            const auto volume = platform::VolumeOfPath(path);
+            EXPECT_EQ(volume.Root, "/") << path;
+            EXPECT_TRUE(volume.Case.Sensitive && volume.Case.Preserving) << path;
+        }
+    }
+}
+
 TEST(Volumes, TheLaterOfTwoMountsOnOnePointCoversTheEarlier) {
     testsupport::FakeVolumes fake(testsupport::MountLine("/", "ext4", "/dev/sda1") +
                                   testsupport::MountLine("/mnt/x", "ext4", "/dev/sdb1") +
-                                  testsupport::MountLine("/mnt/x", "nfs", "srv:/x"));
+                                  testsupport::MountLine("/mnt/x", "nfs", "srv:/x") +
+                                  testsupport::MountLine("/mnt/y", "ext4", "/dev/sdc1") +
+                                  testsupport::MountLine("/mnt/y", "proc", "proc"));
     const auto volumes = platform::ListVolumes();
     ASSERT_EQ(volumes.size(), 2u);
     EXPECT_EQ(volumes[1].RemoteName, "srv:/x");
     EXPECT_EQ(platform::VolumeOfPath("/mnt/x/a").Root, "/mnt/x");
+    // A volume covered by a pseudo file system is no longer there to hold a path.
+    EXPECT_EQ(platform::VolumeOfPath("/mnt/y/a").Root, "/");
 }
 
-TEST(Volumes, APathLiesOnTheMountWithTheLongestLeadingPathAndHasNoDriveOnAPseudoOne) {
+TEST(Volumes, APathLiesOnTheVolumeWithTheLongestLeadingPathBelowAnyPseudoMount) {
     testsupport::FakeVolumes fake(Desktop);
     const std::pair<const char*, std::optional<std::string>> cases[] = {
         {"/", "/"},
         {"/home/anna/Music", "/home"},
         {"/homework", "/"},
         {"/run/media/anna/MY STICK/Songs", "/run/media/anna/MY STICK"},
-        {"/run/user/1000/doc", std::nullopt},
-        {"/proc/self", std::nullopt},
-        {"/snap/core/123/usr", std::nullopt},
+        {"/run/user/1000/doc", "/"},
+        {"/proc/self", "/"},
+        {"/sys/fs/cgroup/user", "/"},
+        {"/snap/core/123/usr", "/"},
         {"/mnt/nas/x", "/mnt/nas"},
+        {"", std::nullopt},
+        {"Music", std::nullopt},
     };
     for (const auto& [path, root] : cases)
-        EXPECT_EQ(platform::VolumeOfPath(path).Root, root) << path;
+        EXPECT_EQ(platform::VolumeOfPath(path).Root, root) << '"' << path << '"';
     EXPECT_FALSE(platform::VolumeOfPath("/boot/efi/EFI").Case.Sensitive);
 }
 
-TEST(MountTable, ThisSystemListsItsRootAndNoProcessFileSystem) {
+// Names are compared as the file system that holds them does, not as the volume below it.
+TEST(Volumes, APathOnAMountThatIsNoVolumeKeepsThatMountsCase) {
+    testsupport::FakeVolumes fake(
+        testsupport::MountLine("/", "ext4", "/dev/sda1") +
+        testsupport::MountLine("/mnt/stick", "vfat", "/dev/sdb1") +
+        testsupport::MountLine("/mnt/stick/vault", "fuse.gocryptfs", "gocryptfs"));
+    struct Case {
+        const char* path;
+        const char* root;
+        bool sensitive;
+    };
+    const Case cases[] = {
+        {"/mnt/stick/Songs", "/mnt/stick", false},
+        {"/mnt/stick/vault/Songs", "/mnt/stick", true},
+        {"/mnt/sticker", "/", true},
+    };
+    for (const Case& c : cases) {
+        const auto volume = platform::VolumeOfPath(c.path);
+        EXPECT_EQ(volume.Root, c.root) << c.path;
+        EXPECT_EQ(volume.Case.Sensitive, c.sensitive) << c.path;
+    }
+}
+
+TEST(MountTable, ThisSystemListsItsRootAndPutsTheProcessFileSystemOnIt) {
     const auto volumes = platform::ListVolumes();
     ASSERT_FALSE(volumes.empty());
     EXPECT_EQ(volumes.front().Root, "/");
-    EXPECT_EQ(platform::VolumeOfPath("/proc/self").Root, std::nullopt);
-    EXPECT_TRUE(platform::VolumeOfPath("/").Root.has_value());
+    for (const auto& volume : volumes)
+        EXPECT_NE(volume.Root, "/proc");
+    EXPECT_EQ(platform::VolumeOfPath("/proc/self").Root, "/");
+    EXPECT_EQ(platform::VolumeOfPath("/").Root, "/");
 }
 
 } // namespace
