@@ -37,7 +37,7 @@ std::vector<Volume> ListVolumes();
 
 // What holds a path: the Root of its volume, and how the file system holding it treats letter
 // case. On Windows a network path without a drive letter lies on no volume (no Root); on POSIX
-// every absolute path lies on one, at last the root.
+// every absolute path lies on one, the root if on no other.
 struct PathVolume {
     std::optional<std::string> Root;
     CaseFlags Case;

@@ -126,7 +126,8 @@ std::vector<Volume> ListVolumes() {
 }
 
 // A path on a mount that is no volume (a pseudo file system, a snap image) lies on the volume
-// below that mount, at last the root; its names are still compared as the mount holding it does.
+// below that mount, the root if no other; its names are still compared as the mount holding it
+// does.
 PathVolume VolumeOfPath(const std::string& path) {
     PathVolume result;
     if (!path.starts_with('/')) return result;
