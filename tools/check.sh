@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the player and runs every test: once as built, once more with
-# AddressSanitizer and UndefinedBehaviorSanitizer, then a short fuzzing run; then the Windows
-# program's cross build and its tests under Wine.
+# AddressSanitizer and UndefinedBehaviorSanitizer, then a short fuzzing run; on Debian 12, the
+# build, its tests and its package once more on Debian 13; then the Windows program's cross build
+# and its tests under Wine, and the arm64 program's in an arm64 virtual machine.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/deps.sh"
@@ -25,6 +26,12 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 
 if [ -x "$root/fuzz/run_short.sh" ]; then
     "$root/fuzz/run_short.sh" "$root/build-fuzz"
+fi
+
+# The build, the suites and the package on Debian 13, in a Debian 13 root, unless this machine is
+# Debian 13 itself (the legs above are that then).
+if ! grep -qx 'VERSION_ID="13"' /etc/os-release; then
+    "$root/tools/check-debian13.sh" "$root/build-debian13" "$root/build"
 fi
 
 # The Windows program, cross-built, and its tests under Wine.
