@@ -125,6 +125,7 @@ struct SdlSoundOutput::State {
     bool Open(const DecodedFormat& format, const std::string& stream,
               const std::string& application, std::unique_lock<std::mutex>& sdl);
     bool WaitForReplacedClosed(std::unique_lock<std::mutex>& sdl);
+    bool Reinitialise(std::unique_lock<std::mutex>& sdl);
     bool Detach();
     void HandOverDevice();
     bool Idle() const;
@@ -185,12 +186,17 @@ bool SdlSoundOutput::State::Start(const std::uint8_t* image, std::int64_t size,
                                   const platform::SoundLabels& labels,
                                   std::unique_lock<std::mutex>& sdl) {
     Detach();
+    const bool held = initialised; // by an earlier call
     if (!Initialise()) return false;
     auto voice = std::make_unique<Voice>();
     if (!voice->decoder.Open(image, size)) return false;
-    if (!Open(voice->decoder.Format(), platform::ReplacingInvalidUtf8(labels.Stream),
-              platform::ReplacingInvalidUtf8(labels.Application), sdl))
-        return false;
+    const std::string stream = platform::ReplacingInvalidUtf8(labels.Stream);
+    const std::string application = platform::ReplacingInvalidUtf8(labels.Application);
+    const auto open = [&] { return Open(voice->decoder.Format(), stream, application, sdl); };
+    // A driver may open every device on a connection it made when audio was initialised (SDL
+    // 2.32's pulseaudio driver does, where 2.26's connected for each device): once the sound
+    // server restarts, no device opens on it again. Audio initialised anew connects anew.
+    if (!open() && !(held && Reinitialise(sdl) && open())) return false;
     SDL_LockAudioDevice(device->id);
     device->voice = std::move(voice);
     SDL_UnlockAudioDevice(device->id);
@@ -250,6 +256,17 @@ bool SdlSoundOutput::State::WaitForReplacedClosed(std::unique_lock<std::mutex>& 
     lock.unlock();
     sdl.lock();
     return true;
+}
+
+// Closes every device and shuts SDL's audio down, then initialises it again; false when it does
+// not come back. Shutting down closes the devices still open, so the releaser closes its own first.
+bool SdlSoundOutput::State::Reinitialise(std::unique_lock<std::mutex>& sdl) {
+    do
+        HandOverDevice(); // also one that another thread opened while the lock was let go
+    while (WaitForReplacedClosed(sdl));
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    initialised = false;
+    return Initialise();
 }
 
 // Ends the current sound; false when none was playing. Once the device lock is released the

@@ -255,16 +255,21 @@ TEST_F(HeardThroughTheServer, StopSilencesWithinAPeriodAndANewSoundCutsTheOld) {
 TEST_F(HeardThroughTheServer, TheNextPlaySoundsThroughAServerThatCameBack) {
     const auto longTone = Wave(SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, {{440, 0.5}}, 10);
     const auto tone = Wave(SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, {{660, 0.5}}, 0.5);
-    ASSERT_TRUE(Play(longTone));
-    ASSERT_TRUE(Eventually([&] { return out.FramesDelivered() > 4410; }));
-    server.Kill();
-    std::this_thread::sleep_for(200ms);
-    // The service notices nothing it could not survive: a play meanwhile is silent, not stuck.
-    Play(tone);
-    ASSERT_TRUE(server.Start());
-    const Recorded r = PlayToTheEnd(tone);
-    EXPECT_NEAR(r.Seconds(), 0.5, Edge);
-    EXPECT_NEAR(r.channels[0].Frequency(r.first, r.last), 660, 660 * 0.02);
+    // A play while the server is away, or none: then the first play after its return meets
+    // what its going left behind.
+    for (const bool playWhileAway : {true, false}) {
+        SCOPED_TRACE(playWhileAway ? "a play while away" : "no play while away");
+        ASSERT_TRUE(Play(longTone));
+        ASSERT_TRUE(Eventually([&] { return out.FramesDelivered() > 4410; }));
+        server.Kill();
+        std::this_thread::sleep_for(200ms);
+        // The service notices nothing it could not survive: a play meanwhile is silent, not stuck.
+        if (playWhileAway) Play(tone);
+        ASSERT_TRUE(server.Start());
+        const Recorded r = PlayToTheEnd(tone);
+        EXPECT_NEAR(r.Seconds(), 0.5, Edge);
+        EXPECT_NEAR(r.channels[0].Frequency(r.first, r.last), 660, 660 * 0.02);
+    }
 }
 
 } // namespace
