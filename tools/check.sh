@@ -9,16 +9,17 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 [ "$jobs" -gt 8 ] && jobs=8
 
-# The code as clang-format writes it, and free of warnings with Clang as with GCC.
+# The code as clang-format writes it.
 "$root/tools/format.sh" --check
-CC=clang CXX=clang++ "$root/tools/build.sh" "$root/build-clang"
 
 "$root/tools/build.sh" "$root/build"
 ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
 # The Debian package and the installed player (installs it on this machine and removes it again).
 "$root/tests/install/install_test.sh" "$root/build"
 
-"$root/tools/build.sh" "$root/build-asan" -DPROJECT1_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+# The sanitizers' build is Clang's, with warnings as errors as every build: one build shows the
+# code free of warnings with Clang as with GCC, and runs the suite under the sanitizers.
+CC=clang CXX=clang++ "$root/tools/build.sh" "$root/build-asan" -DPROJECT1_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     LSAN_OPTIONS=suppressions="$root/tests/lsan.supp":print_suppressions=0 \
