@@ -8,14 +8,20 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/deps.sh"
 jobs=$(nproc)
 [ "$jobs" -gt 8 ] && jobs=8
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
 
 # The code as clang-format writes it.
 "$root/tools/format.sh" --check
 
 "$root/tools/build.sh" "$root/build"
 ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
-# The Debian package and the installed player (installs it on this machine and removes it again).
+# The Debian package and the installed player (installs it on this machine and removes it again),
+# then the package alone on a clean root of this machine's release (kept in build-clean-roots/).
 "$root/tests/install/install_test.sh" "$root/build"
+codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+"${sudo[@]}" "$root/tests/install/clean_root_test.sh" "$root"/build/package/project1_*.deb "$root/build" \
+    "$codename" "$root/build-clean-roots"
 
 # The sanitizers' build is Clang's, with warnings as errors as every build: one build shows the
 # code free of warnings with Clang as with GCC, and runs the suite under the sanitizers.
