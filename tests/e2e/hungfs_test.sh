@@ -27,8 +27,12 @@ gate=$work/gate
 own /usr/bin/python3 "$here/slowfs.py" "$share" "$gate" >"$work/fs.log" 2>&1 &
 # shellcheck disable=SC2034 # ended by end_first
 fs=$!
-for _ in $(seq 400); do [ -e "$share/ok.wav" ] && break; sleep 0.05; done
-[ -e "$share/ok.wav" ] || skip "FUSE cannot mount here: $(cat "$work/fs.log")"
+# Mounted, or given up by the file system (a chroot or a container may refuse the mount),
+# however long either takes.
+until [ -e "$share/ok.wav" ]; do
+    kill -0 "$fs" 2>/dev/null || skip "FUSE cannot mount here: $(cat "$work/fs.log")"
+    sleep 0.05
+done
 
 caption="Мой музыкальный проигрователь"
 cursor() { "$xclient" cursor; }
