@@ -5,7 +5,9 @@
 # ends non-zero on any failure or leftover. Not part of the test command.
 # usage: tools/soak.sh [-n RUNS] [--load] [--linux] [BUILD]
 #   -n RUNS  how many runs (20)
-#   --load   busy loops on every core while the suites run
+#   --load   a busy loop on each core the suites may run on, while they run: started under
+#            taskset (taskset -c 0,1 tools/soak.sh --load), the suites and the loops share
+#            those cores alone, as on the smallest CI machine under another process's load
 #   --linux  the Linux suite alone
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -27,7 +29,8 @@ suites=("$build|^e2e\\.")
 
 work=$(mktemp -d)
 loops=() mark=
-# Stopped midway, the run in progress is ended too: everything that carries its mark.
+# Stopped midway, the run in progress is ended too: everything that carries its mark. Killed,
+# the script takes the run and the busy loops with it by their parent-death signal.
 stop() {
     # shellcheck disable=SC2046 # a list of process ids
     [ -z "$mark" ] || kill $(marked "$mark") 2>/dev/null || true
@@ -38,7 +41,7 @@ trap stop EXIT
 trap 'exit 1' INT TERM
 if [ "$load" -eq 1 ]; then
     for _ in $(seq "$(nproc)"); do
-        sh -c 'while :; do :; done' &
+        setpriv --pdeathsig TERM sh -c 'while :; do :; done' &
         loops+=($!)
     done
 fi
@@ -55,7 +58,8 @@ for run in $(seq "$runs"); do
         dir=${suite%%|*} tests=${suite#*|} mark=$$-$run-$(basename "$dir")
         log=$work/run.log
         status=0
-        P1_SOAK_RUN=$mark ctest --test-dir "$dir" -R "$tests" --output-on-failure >"$log" 2>&1 &
+        P1_SOAK_RUN=$mark setpriv --pdeathsig TERM \
+            ctest --test-dir "$dir" -R "$tests" --output-on-failure >"$log" 2>&1 &
         wait $! || status=$?
         if [ "$status" -ne 0 ]; then
             failures=$((failures + 1))

@@ -27,10 +27,19 @@ gate=$work/gate
 own /usr/bin/python3 "$here/slowfs.py" "$share" "$gate" >"$work/fs.log" 2>&1 &
 # shellcheck disable=SC2034 # ended by end_first
 fs=$!
-for _ in $(seq 400); do [ -e "$share/ok.wav" ] && break; sleep 0.05; done
-[ -e "$share/ok.wav" ] || skip "FUSE cannot mount here: $(cat "$work/fs.log")"
+# Mounted, or given up by the file system (a chroot or a container may refuse the mount),
+# however long either takes.
+until [ -e "$share/ok.wav" ]; do
+    kill -0 "$fs" 2>/dev/null || skip "FUSE cannot mount here: $(cat "$work/fs.log")"
+    sleep 0.05
+done
 
 caption="Мой музыкальный проигрователь"
+# Every check waits for a state; what the window does while a call hangs is checked while the
+# file system holds that call, which it does until the test opens a gate. A wait gives up only
+# after a minute, far beyond what a slow or loaded machine takes and before CTest ends the test
+# (after 120 s), so that it fails saying what it waited for.
+patience=60
 cursor() { "$xclient" cursor; }
 # changed_cursor CURSOR...: the pointer's cursor once it is none of those given (the window has
 # handled the pointer's move, or begun to wait); false after $patience seconds.
@@ -44,6 +53,10 @@ changed_cursor() {
         sleep 0.1
     done
 }
+# asked TEXT: whether the file system has been asked what TEXT says.
+asked() { grep -q "$1" "$work/fs.log" && echo asked; }
+# Whether the player's window is on the screen.
+shown() { xdotool search --onlyvisible --name "^$caption\$" >/dev/null && echo shown; }
 # What part of the window is red.
 red_part() {
     import -window root -crop 537x344+191+145 "$work/shot.png"
@@ -76,8 +89,7 @@ closes() {
 }
 started() {
     start_player "$share" SDL_AUDIODRIVER=dummy
-    timeout 20 xdotool search --sync --onlyvisible --name "^$caption\$" >/dev/null ||
-        fail "no window"
+    shows "the window" shown shown
     shows "file list" "$(lines hung.wav ok.wav slow.wav)" a11y entries FileListBox1
 }
 
@@ -95,15 +107,16 @@ ibeam=$(changed_cursor "$arrow") || fail "the edit box and the button show the s
 click FileListBox1 slow.wav
 shows "Edit1 after choosing slow.wav" slow.wav a11y text Edit1
 click Play
+shows "slow.wav read" asked asked "read /slow.wav "
 changed_cursor "$arrow" "$ibeam" >/dev/null || fail "no busy cursor while slow.wav is read"
-redrawn slow
 # Typed meanwhile: a click into the edit box, select all, new text; handled once the load ended.
+# The window drawn anew after them has taken them in, and held them.
 click Edit1
 key ctrl+a
 xdotool type --delay 20 "typed meanwhile"
+redrawn slow
 [ "$(a11y text Edit1)" = slow.wav ] || fail "input was handled while slow.wav was read"
 [ "$(cursor)" != "$ibeam" ] || fail "the busy cursor did not stay while slow.wav was read"
-grep -q "read /slow.wav " "$work/fs.log" || fail "slow.wav was not read"
 touch "$gate"
 shows "Edit1 after the load" "typed meanwhile" a11y text Edit1
 shows "error box after the load" "" a11y alert
@@ -113,8 +126,6 @@ shows "cursor after the load" "$ibeam" cursor
 click FileListBox1 hung.wav
 shows "Edit1 after choosing hung.wav" hung.wav a11y text Edit1
 click Play
-# asked TEXT: whether the file system has been asked what TEXT says.
-asked() { grep -q "$1" "$work/fs.log" && echo asked; }
 shows "hung.wav read" asked asked "read /hung.wav "
 changed_cursor "$arrow" "$ibeam" >/dev/null || fail "no busy cursor while hung.wav is read"
 redrawn hung
@@ -122,9 +133,11 @@ shows "file list while hung.wav is read" "$(lines hung.wav ok.wav slow.wav)" a11
 shows "Edit1 while hung.wav is read" hung.wav a11y text Edit1
 closes "closed while hung.wav is read"
 
-# A folder whose listing never comes.
+# A folder whose listing never comes. Folders are opened with Enter: a double click is two
+# presses that a loaded machine may deliver too far apart.
 started
-click --double DirectoryListBox1 hung
+click DirectoryListBox1 hung
+key Return
 shows "the folder hung listed" asked asked "readdir /hung"
 redrawn listing
 subfolders() { a11y entries DirectoryListBox1 | tail -n 4; }
@@ -132,21 +145,21 @@ shows "directory list while hung is listed" "$(lines share fine hung links)" sub
 closes "closed while a folder is listed"
 
 # A folder of many links on a share with a long round trip: each look-up ends soon, but together
-# they take long; the window is served while they go on, not once they have ended.
+# they take long; the window is served while they go on, which is until the test says.
 started
-click --double DirectoryListBox1 links
+click DirectoryListBox1 links
+key Return
 shows "the links looked up" asked asked "readlink /links/"
 redrawn links
 shows "directory list while the links are looked up" "$(lines share fine hung links)" subfolders
-! asked "readlink /links/link1999.wav" >/dev/null || fail "the window was served only after the look-ups"
 touch "$gate-links"
-shows "the links listed" 2000 a11y count FileListBox1
+shows "the links' listing ended" asked asked "^listed /links "
+shows "the links listed" "$(sed -n 's|^listed /links ||p' "$work/fs.log")" a11y count FileListBox1
 closes "closed after the links"
 
 # Started in that folder: the window is there while its listing hangs, and closes.
 start_player "$share/hung" SDL_AUDIODRIVER=dummy
-timeout 20 xdotool search --sync --onlyvisible --name "^$caption\$" >/dev/null ||
-    fail "no window while the start folder is listed"
+shows "the window while the start folder is listed" shown shown
 redrawn start
 closes "closed while the start folder is listed"
 echo "hung file system test passed"

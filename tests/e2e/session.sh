@@ -8,7 +8,10 @@ work=$(realpath "$(mktemp -d)")
 # should the test itself be killed. A test that must take something down before them (a file
 # system the player waits on) puts that in end_first.
 helpers=()
+# The end takes every step whatever one of them returns, and keeps the status the test ended
+# with (77 for a skip too): an error here under set -e would end the shell inside its exit trap.
 end_session() {
+    set +e
     eval "${end_first:-}"
     # shellcheck disable=SC2086 # lists of process ids
     end_processes ${pid:-}
