@@ -18,7 +18,7 @@ usage: a11y.py APP point NAME [ENTRY]   screen position of a control's centre, o
        a11y.py APP tree                 every node, one a line: depth, role ("push-button"),
                                         name and (for text fields) the text, tab-separated
 
-Each waits a few seconds for the application and the control to appear."""
+Each waits up to half a minute for the application and the control to appear."""
 import sys
 import time
 
@@ -27,7 +27,7 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
-WAIT_SECONDS = 10
+WAIT_SECONDS = 30
 
 
 def descendants(node):

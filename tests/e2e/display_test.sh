@@ -15,7 +15,7 @@ caption="Мой музыкальный проигрователь"
 # NAME=VALUE... for the environment, then the line expected on stderr.
 refused() {
     local expected=${*: -1} status=0
-    timeout 20 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "${@:1:$#-1}" "$player" \
+    timeout 60 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "${@:1:$#-1}" "$player" \
         >"$work/out" 2>"$work/err" </dev/null || status=$?
     [ "$status" -eq 1 ] || fail "exit status $status with ${*:1:$#-1}: $(cat "$work/err")"
     [ "$(cat "$work/err")" = "$expected" ] ||

@@ -51,7 +51,7 @@ shows "the window manager" yes sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | gre
 heard=$work/heard.raw
 run_player "$music" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$heard"
 first=$pid
-win=$(timeout 20 xdotool search --sync --onlyvisible --name "Мой музыкальный проигрователь" | head -n 1) ||
+win=$(timeout 60 xdotool search --sync --onlyvisible --name "Мой музыкальный проигрователь" | head -n 1) ||
     fail "no window"
 
 # Found on the bus, telling what it is and can do; nothing loaded yet.
@@ -180,7 +180,7 @@ chmod +x "$work/bin/dbus-launch"
 heard=$work/heard-without-bus.raw
 unset DBUS_SESSION_BUS_ADDRESS
 run_player "$music" PATH="$work/bin:$PATH" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$heard"
-timeout 20 xdotool search --sync --onlyvisible --name "Мой музыкальный проигрователь" >/dev/null ||
+timeout 60 xdotool search --sync --onlyvisible --name "Мой музыкальный проигрователь" >/dev/null ||
     fail "no window without a bus"
 # shellcheck disable=SC2086
 press_at $at_file

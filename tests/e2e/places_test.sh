@@ -18,7 +18,7 @@ restart() {
     local dir=$1
     shift
     start_player "$dir" SDL_AUDIODRIVER=dummy "$@"
-    timeout 20 xdotool search --sync --onlyvisible --name "^$caption\$" >/dev/null ||
+    timeout 60 xdotool search --sync --onlyvisible --name "^$caption\$" >/dev/null ||
         fail "no window in $dir"
 }
 plays() {

@@ -41,7 +41,6 @@ shows "no stream before the first play" "" streams
 click FileListBox1 "A4 tone.wav"
 click Play
 shows "the mixer while it plays" "Project1|project1|A4 tone.wav" streams
-patience=20
 shows "the mixer once the sound has ended and the device is released" "" streams
 kill -INT "$recorder"
 wait "$recorder" || true

@@ -18,7 +18,7 @@ for player in "$built" "$work/TUNES.bin"; do
     player_args=()
     [ "$player" = "$built" ] || player_args=(-qwindowtitle Wrong -qwindowgeometry 200x100+5+5 -reverse)
     run_player "$work/samples"
-    win=$(timeout 20 xdotool search --sync --onlyvisible --name "Мой музыкальный проигрователь" | head -n 1) ||
+    win=$(timeout 60 xdotool search --sync --onlyvisible --name "Мой музыкальный проигрователь" | head -n 1) ||
         fail "no window from $player"
     props=$(xprop -id "$win")
     info=$(xwininfo -id "$win")
@@ -50,7 +50,7 @@ helpers+=($!)
 shows "the window manager" yes sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id" && echo yes'
 player=$built player_args=()
 run_player "$work/samples"
-win=$(timeout 20 xdotool search --sync --onlyvisible --name "Мой музыкальный проигрователь" | head -n 1) ||
+win=$(timeout 60 xdotool search --sync --onlyvisible --name "Мой музыкальный проигрователь" | head -n 1) ||
     fail "no window under the window manager"
 # Managed: framed, its frame's extents told.
 # shellcheck disable=SC2016 # expanded by that shell

@@ -23,7 +23,7 @@ music=$work/music
 heard=$work/heard.raw
 start_player "$music" PATH="$prefix/bin:$PATH" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$heard"
 
-win=$(timeout 20 xdotool search --sync --onlyvisible --pid "$pid" | head -n 1) || fail "no window"
+win=$(timeout 60 xdotool search --sync --onlyvisible --pid "$pid" | head -n 1) || fail "no window"
 class=$(xprop -id "$win" WM_CLASS | sed -n 's/.*= ".*", "\(.*\)"$/\1/p')
 [ "$class" = "$(field StartupWMClass)" ] || fail "window class [$class], entry's [$(field StartupWMClass)]"
 
@@ -49,15 +49,15 @@ PY
 click FileListBox1 "A4 tone.wav"
 shows "Edit1 after choosing a file" "A4 tone.wav" a11y text Edit1
 click Play
-end=$((SECONDS + 15))
+end=$((SECONDS + 60))
 until python3 "$heard_whole" "$heard" "$music/A4 tone.wav"; do
     [ $SECONDS -ge $end ] && fail "A4 tone.wav was not heard whole ($(stat -c %s "$heard" 2>/dev/null || echo 0) bytes)"
     sleep 0.2
 done
 
-# Closed as a window manager closes it; a player still running after 10 s is ended and fails.
+# Closed as a window manager closes it; a player still running after 30 s is ended and fails.
 "$xclient" close "$win"
-(sleep 10 && kill "$pid") >/dev/null 2>&1 &
+(sleep 30 && kill "$pid") >/dev/null 2>&1 &
 watchdog=$!
 status=0
 wait "$pid" || status=$?

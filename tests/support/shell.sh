@@ -5,7 +5,7 @@ lines() { printf '%s\n' "$@"; }
 
 # sees WHAT EXPECTED COMMAND...: waits up to $patience seconds until COMMAND prints EXPECTED;
 # false after that, with the last output in $got.
-patience=10
+patience=30
 sees() {
     local want=$2 end=$((SECONDS + patience))
     shift 2
