@@ -9,6 +9,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 cache=$(realpath -m "$1")
+# shellcheck source=tools/cache-entry.sh
+source "$here/cache-entry.sh"
 # shellcheck source=tools/arm64-emulation.sh
 source "$here/arm64-emulation.sh"
 
@@ -28,12 +30,7 @@ packages=(
 key=$(printf '%s\n' "$suite" "${packages[@]}" | sha256sum | cut -c 1-16)
 dir=$cache/$key
 if [ ! -e "$dir/done" ]; then
-    mkdir -p "$cache"
-    for old in "$cache"/*/; do
-        [ "$old" = "$dir/" ] || [ ! -d "$old" ] || rm -rf --one-file-system "$old"
-    done
-    rm -rf --one-file-system "$dir"
-    mkdir -p "$dir"
+    new_cache_entry "$cache" "$dir"
     # The packages come from where this machine gets its own, with the release's own suites.
     sources=$("$here/debian-sources.sh" "$suite" "$dir/sources")
     # The kernel is only downloaded and unpacked: installed, it would make an initramfs of every

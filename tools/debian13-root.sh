@@ -9,16 +9,13 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 tree=$(dirname "$here")
 cache=$(realpath -m "$1")
+# shellcheck source=tools/cache-entry.sh
+source "$here/cache-entry.sh"
 suite=trixie
 key=$(cat <(echo "$suite") "$here/debian13-root.sh" "$here/deps.sh" | sha256sum | cut -c 1-16)
 dir=$cache/$key
 if [ ! -e "$dir/done" ]; then
-    mkdir -p "$cache"
-    for old in "$cache"/*/; do
-        [ "$old" = "$dir/" ] || [ ! -d "$old" ] || rm -rf --one-file-system "$old"
-    done
-    rm -rf --one-file-system "$dir"
-    mkdir -p "$dir"
+    new_cache_entry "$cache" "$dir"
     "$here/debian-sources.sh" "$suite" "$dir/sources" >/dev/null
     echo "debian13-root.sh: making the Debian 13 root in $dir" >&2
     # git for the format check's list of files; the rest is what deps.sh installs.
