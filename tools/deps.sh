@@ -14,7 +14,7 @@ linux=(
     clang llvm libclang-rt-dev clang-format-19
     xvfb xdotool x11-utils imagemagick fonts-liberation openbox
     dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0 playerctl
-    pulseaudio pulseaudio-utils
+    pulseaudio pulseaudio-utils pipewire pipewire-bin wireplumber
     dpkg-dev file lintian desktop-file-utils appstream mmdebstrap
     fuse3 python3-fusepy
 )

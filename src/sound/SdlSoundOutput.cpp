@@ -161,7 +161,16 @@ bool SdlSoundOutput::State::Initialise() {
     if (initialised) return true;
     // SDL would otherwise take SIGINT and SIGTERM away from the program.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    initialised = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    // SDL's own order tries PulseAudio, then ALSA, whose driver starts whether or not a device
+    // will open: PipeWire, further down, is never reached. So the sound servers come first, then
+    // SDL's order for the rest. SDL_AUDIODRIVER, when the user set it, overrides the hint.
+    for (const char* drivers : {"pulseaudio,pipewire", static_cast<const char*>(nullptr)}) {
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, drivers);
+        initialised = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        const char* chosen = std::getenv("SDL_AUDIODRIVER");
+        if (initialised || (chosen && *chosen)) break;
+    }
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, nullptr);
     return initialised;
 }
 

@@ -2,7 +2,9 @@
 // opened, stays open while the sounds it plays share one format and one name: a new sound then
 // starts on the next device period. A while after the last sound ends or is stopped, the device
 // is closed and SDL's audio shut down, so that nothing of the sound side runs or wakes while the
-// player is idle and the sound server may suspend the card; the next play opens it again.
+// player is idle and the sound server may suspend the card; the next play opens it again. Sound
+// goes to the first sound server that answers, PulseAudio's or PipeWire's, and only without one
+// to whichever other driver of SDL's starts first; SDL_AUDIODRIVER chooses instead when set.
 #pragma once
 
 #include "SoundOutput.h"

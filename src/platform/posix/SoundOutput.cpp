@@ -55,8 +55,10 @@ SoundOutput& Load() {
 
 void posix::PrepareEnvironment() {
     // The sound server's mixer shows the program's icon: libpulse reads it from the environment
-    // when the sound library connects. One the user set stays.
+    // when the sound library connects, and so does libpipewire for each stream (SDL's PipeWire
+    // driver names none). One the user set stays.
     ::setenv("PULSE_PROP_application.icon_name", "project1", 0);
+    ::setenv("PIPEWIRE_PROPS", "{ application.icon-name = project1 }", 0);
 }
 
 SoundOutput& SoundOutput::Default() {
