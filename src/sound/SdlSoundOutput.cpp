@@ -4,6 +4,7 @@
 #include "WaveDecoder.h"
 
 #include <SDL.h>
+#include <alsa/asoundlib.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -105,6 +106,10 @@ Uint16 PeriodFrames(int rate) {
     return frames;
 }
 
+// ALSA's library reports every failure on the standard error: with no sound server and no card,
+// each play would print a screenful. The service needs only to know that no device opened.
+void NoAlsaReport(const char*, int, const char*, int, const char*, ...) {}
+
 // A hint that is unset when there is nothing to say, so that SDL's own default applies.
 void SetHint(const char* name, const std::string& value) {
     SDL_SetHint(name, value.empty() ? nullptr : value.c_str());
@@ -161,6 +166,7 @@ bool SdlSoundOutput::State::Initialise() {
     if (initialised) return true;
     // SDL would otherwise take SIGINT and SIGTERM away from the program.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    snd_lib_error_set_handler(NoAlsaReport);
     // SDL's own order tries PulseAudio, then ALSA, whose driver starts whether or not a device
     // will open: PipeWire, further down, is never reached. So the sound servers come first, then
     // SDL's order for the rest. SDL_AUDIODRIVER, when the user set it, overrides the hint.

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,6 +19,7 @@
 #include <random>
 #include <stdlib.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -104,6 +106,22 @@ bool AudioHeld() {
     const auto names = ThreadNames();
     return std::any_of(names.begin(), names.end(),
                        [](const std::string& name) { return name.rfind("SDLAudio", 0) == 0; });
+}
+
+// What this process writes on its error output while run runs, through the file given.
+std::string ErrorOutputOf(const std::string& file, const std::function<void()>& run) {
+    std::fflush(stderr);
+    const int saved = dup(2);
+    const int into = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (saved < 0 || into < 0) return "cannot redirect the error output";
+    dup2(into, 2);
+    close(into);
+    run();
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    std::ifstream in(file);
+    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 // SDL's disk driver: writes exactly what is fed to the device into a file, in real time.
@@ -418,6 +436,24 @@ TEST(SoundOutput, WithoutAnAudioDriverThereIsNoDeviceAndPlayIsSilent) {
     EXPECT_EQ(out.OutputDeviceCount(), 0);
     EXPECT_FALSE(Play(out, tone));
     EXPECT_FALSE(out.Playing());
+}
+
+// With no sound server and no card, what the service's drivers print on the error output while
+// a play is tried and the output ends: their threads are gone then.
+TEST(SoundOutput, WithoutASoundServerPlayIsSilentAndSaysNothing) {
+    if (std::filesystem::exists("/dev/snd")) GTEST_SKIP() << "a sound card is here: it would play";
+    testsupport::TempTree dir;
+    unsetenv("SDL_AUDIODRIVER"); // the service's own choice, among all of SDL's drivers
+    setenv("PULSE_SERVER", ("unix:" + dir.Path("no-server")).c_str(), 1);
+    setenv("PIPEWIRE_RUNTIME_DIR", dir.Root().c_str(), 1);
+    const auto tone = Tone(0.05);
+    const std::string said = ErrorOutputOf(dir.Path("stderr"), [&] {
+        SdlSoundOutput out;
+        EXPECT_EQ(out.OutputDeviceCount(), 0);
+        EXPECT_FALSE(Play(out, tone));
+        EXPECT_FALSE(out.Playing());
+    });
+    EXPECT_EQ(said, "");
 }
 
 } // namespace
