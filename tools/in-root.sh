@@ -37,7 +37,13 @@ exec unshare --mount --pid --propagation private --fork --kill-child bash -c '
     mkdir -p "$new$tree"
     mount --bind "$tree" "$new$tree"
     cp -L /etc/resolv.conf "$new/etc/resolv.conf" 2>/dev/null || true
-    cd /
-    exec chroot "$new" env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+    # The root becomes the namespace'"'"'s own (pivot_root, not a chroot alone): in a chroot the
+    # kernel refuses the user namespaces that mmdebstrap and the arm64 emulation make.
+    mkdir "$new/run/old"
+    cd "$new"
+    pivot_root . run/old
+    umount -l /run/old
+    rmdir /run/old
+    exec chroot . env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
         HOME=/root TERM="${TERM:-dumb}" LANG=C.UTF-8 bash -c "cd \"\$0\" && exec \"\$@\"" "$cwd" "$@"
      ' in-root "$root" "$tree" "$PWD" "$writable" "$@"
