@@ -64,9 +64,11 @@ for top, folders, files in os.walk(drive):
     print("folder", place)
     for name in files:
         print("file", place.rstrip("\\") + "\\" + name)
-devices = ("HKLM\\System\\CurrentControlSet\\Control\\Class\\", "HKLM\\System\\CurrentControlSet\\Enum\\",
-           "HKLM\\System\\CurrentControlSet\\Control\\Video\\", "HKLM\\Hardware\\",
-           "HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion\\NetworkCards",
+# Wine 10 keeps the control set as ControlSet001, to which CurrentControlSet links.
+devices = tuple("HKLM\\System\\" + controls + "\\" + part
+                for controls in ("CurrentControlSet", "ControlSet001")
+                for part in ("Control\\Class\\", "Control\\DeviceClasses\\", "Control\\Video\\", "Enum\\")) + (
+           "HKLM\\Hardware\\", "HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion\\NetworkCards",
            "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\MMDevices", "HKCU\\Software\\Wine\\Drivers")
 keys = set()
 for hive, root in (("system.reg", "HKLM"), ("user.reg", "HKCU"), ("userdef.reg", "HKU\\.Default")):
