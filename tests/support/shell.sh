@@ -48,6 +48,19 @@ press_at() {
     last_press=("$(date +%s%3N)" "$x" "$y")
 }
 
+# desktop_place NAME: where Wine's virtual desktop NAME lies on the X screen, in $dx $dy (Win32
+# screen coordinates plus these are X ones). Wine 8 names its window "NAME - Wine desktop", Wine 10
+# "NAME - Wine Desktop", and the one named Default "Wine Desktop".
+# shellcheck disable=SC2034 # read by the test
+desktop_place() {
+    local title="$1 - Wine [Dd]esktop" window info
+    [ "$1" = Default ] && title="(Default - )?Wine [Dd]esktop"
+    window=$(xdotool search --name "^$title\$" | head -n 1)
+    info=$(xwininfo -id "$window")
+    dx=$(sed -n 's/.*Absolute upper-left X: *\(-\?[0-9]*\).*/\1/p' <<<"$info")
+    dy=$(sed -n 's/.*Absolute upper-left Y: *\(-\?[0-9]*\).*/\1/p' <<<"$info")
+}
+
 # own COMMAND... &: runs COMMAND in the background as a helper that the system ends when the
 # test's shell ends, however it ends (killed by a time limit too).
 own() { exec setpriv --pdeathsig TERM "$@"; }

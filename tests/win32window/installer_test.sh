@@ -120,10 +120,7 @@ start() {
     (cd "$1" && shift && exec wine "$@") >"$work/start.log" 2>&1 </dev/null &
     helpers+=("$!")
     shows "the program's window" "$caption" eval 'inspect window | sed -n "s/^caption\t//p"'
-    local info
-    info=$(xwininfo -name "Default - Wine desktop")
-    dx=$(sed -n 's/.*Absolute upper-left X: *\(-\?[0-9]*\).*/\1/p' <<<"$info")
-    dy=$(sed -n 's/.*Absolute upper-left Y: *\(-\?[0-9]*\).*/\1/p' <<<"$info")
+    desktop_place Default
 }
 stop() { wineserver -k 2>/dev/null || true; }
 click() {

@@ -151,10 +151,7 @@ start() {
         sleep 0.2
     done
     # Win32 screen coordinates from X ones: the desktop's place on the X screen.
-    local info
-    info=$(xwininfo -name "p1 - Wine desktop")
-    dx=$(sed -n 's/.*Absolute upper-left X: *\(-\?[0-9]*\).*/\1/p' <<<"$info")
-    dy=$(sed -n 's/.*Absolute upper-left Y: *\(-\?[0-9]*\).*/\1/p' <<<"$info")
+    desktop_place p1
 }
 # Ending the desktop would leave the program running: the wine server ends everything.
 stop() {
