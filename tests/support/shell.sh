@@ -102,8 +102,12 @@ start_sound_server() {
     for module in "$@"; do modules+=(-L "$module"); done
     mkdir -m 700 "$dir"
     export PULSE_SERVER=unix:$dir/native
+    # The trivial resampler copies a stream at the sink's rate unchanged, as no resampler does,
+    # even where the stream may change its rate and so is resampled at any rate (Wine 10's
+    # driver opens such streams); speex, the default, would filter it.
     LC_ALL=C HOME=$dir XDG_RUNTIME_DIR=$dir own pulseaudio -n --daemonize=no --exit-idle-time=-1 \
-        --use-pid-file=no --realtime=no --high-priority=no --log-target="file:$dir/log" \
+        --use-pid-file=no --realtime=no --high-priority=no --resample-method=trivial \
+        --log-target="file:$dir/log" \
         -L "module-native-protocol-unix auth-anonymous=1 socket=$dir/native" "${modules[@]}" \
         >/dev/null 2>&1 </dev/null &
     sound_server=$!
