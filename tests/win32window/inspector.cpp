@@ -378,7 +378,6 @@ int Icons(const wchar_t* exe) {
 
 // The screen's resolution, and the text height of a font of the given pixel height there.
 int TextHeight(const wchar_t* face, const wchar_t* height) {
-    SetProcessDPIAware();
     HDC screen = GetDC(nullptr);
     HFONT font =
         CreateFontW(static_cast<int>(std::wcstol(height, nullptr, 10)), 0, 0, 0, FW_NORMAL, FALSE,
@@ -464,6 +463,10 @@ int Ends(HWND form, const wchar_t* seconds) {
 } // namespace
 
 int wmain(int argc, wchar_t* argv[]) {
+    // Aware of the screen's resolution as the program is, so that it reads the program's windows
+    // where they are: a process unaware of it is shown them scaled to 96 pixels per inch (as
+    // Windows does, and so does Wine 10).
+    SetProcessDPIAware();
     if (argc > 2 && std::wcscmp(argv[1], L"-desktop") == 0) {
         HDESK desktop = OpenDesktopW(argv[2], 0, FALSE, GENERIC_ALL);
         if (!desktop || !SetThreadDesktop(desktop)) return Fail("no such desktop");
