@@ -4,7 +4,8 @@
 # "arm64", the tools of the arm64 cross build and of its virtual machine, only where installing
 # them changes none of the packages that are here. Debian 12 (bookworm) and Debian 13 (trixie)
 # alike: Clang and LLVM are the release's own (the clang and llvm packages: 14 on Debian 12, 19 on
-# Debian 13); clang-format is version 19 on both, so that both check the format alike.
+# Debian 13); clang-format is version 19 on both, so that both check the format alike; the aarch64
+# compilers are GCC 12 on both, the compiler of the arm64 root's Debian 12.
 set -euo pipefail
 
 linux=(
@@ -24,7 +25,7 @@ windows=(
     xvfb xdotool x11-utils imagemagick pulseaudio pulseaudio-utils zip nsis
     fuse3 python3-fusepy libxfixes3
 )
-arm64=(g++-aarch64-linux-gnu qemu-user-static arch-test mmdebstrap qemu-system-arm cpio)
+arm64=(g++-12-aarch64-linux-gnu qemu-user-static arch-test mmdebstrap qemu-system-arm cpio)
 case ${1:-} in
 windows) packages=("${windows[@]}") ;;
 arm64) packages=("${arm64[@]}") ;;
