@@ -9,7 +9,7 @@ set -euo pipefail
 
 linux=(
     cmake g++ make pkg-config
-    qt6-base-dev qt6-qpa-plugins libsdl2-dev libsndfile1-dev libx11-dev libxcb1-dev libxfixes-dev
+    qt6-base-dev qt6-qpa-plugins qt6-wayland libsdl2-dev libsndfile1-dev libx11-dev libxcb1-dev libxfixes-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang llvm libclang-rt-dev clang-format-19
     xvfb xdotool x11-utils imagemagick fonts-liberation openbox
