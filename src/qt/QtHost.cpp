@@ -147,6 +147,13 @@ QtHost::QtHost(const char* programName) : programName_(programName ? programName
 
 QtHost::~QtHost() {
     waiting_.reset();
+    // Qt's Wayland client may hang in its display's teardown, its event thread waiting for a read
+    // of the connection's events that never comes. The program ends here anyway: the application
+    // and its connection are left to the end of the process, still reachable.
+    if (QGuiApplication::platformName().startsWith(u"wayland")) {
+        static QApplication* const keptToTheEnd = qapp_.release();
+        (void)keptToTheEnd;
+    }
 }
 
 void QtHost::Attach(TApplication& application) {
