@@ -17,7 +17,7 @@ source "$here/arm64-emulation.sh"
 suite=bookworm
 packages=(
     # The build's: the libraries with their headers, CMake files and pkg-config files.
-    qt6-base-dev libsdl2-dev libsndfile1-dev libx11-dev libxcb1-dev libxfixes-dev
+    qt6-base-dev libsdl2-dev libsndfile1-dev libx11-dev libxcb1-dev libxfixes-dev libwayland-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     # The suites': CTest, the layering check, the offscreen platform and the captions' font.
     cmake python3 qt6-qpa-plugins fonts-liberation

@@ -13,6 +13,7 @@ linux=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang llvm libclang-rt-dev clang-format-19
     xvfb xdotool x11-utils imagemagick fonts-liberation openbox
+    sway wtype libwayland-dev
     dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0 playerctl
     pulseaudio pulseaudio-utils
     dpkg-dev file lintian desktop-file-utils appstream mmdebstrap

@@ -6,6 +6,7 @@
 #include "WindowWaiting.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFontMetrics>
 #include <QLibraryInfo>
 #include <QMessageBox>
@@ -243,9 +244,52 @@ std::unique_ptr<QMessageBox> MakeErrorBox(const std::string& caption, const std:
     return box;
 }
 
+namespace {
+
+// Keeps a modal box on top of the windows it blocks. A Wayland client cannot raise a window: a
+// compositor that stacks the box as a window of its own (sway's floating windows) lets a click
+// on the blocked window bury it. A window comes to the top when it is mapped, so the box is shown
+// anew whenever a window it blocks is activated; hidden so, it stays open.
+class KeepOnTop final : public QObject {
+public:
+    explicit KeepOnTop(QWidget& box) : box_(box) {
+        if (QGuiApplication::platformName().startsWith(u"wayland"))
+            QApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::WindowActivate && watched != &box_ &&
+            watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow() &&
+            box_.isVisible())
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    box_.hide();
+                    box_.show();
+                },
+                Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    QWidget& box_;
+};
+
+} // namespace
+
 void QtHost::ShowErrorBox(const std::string& caption, const std::string& text) {
     QWidget* active = QApplication::activeWindow();
-    MakeErrorBox(caption, text, active)->exec();
+    // The box belongs to the window it is about from before it is shown, so that every window
+    // system keeps it above that window: the active one, or the main window where none is.
+    QWidget* owner = active ? active : mainWindow_;
+    const auto box = MakeErrorBox(caption, text, owner);
+    const KeepOnTop onTop(*box);
+    // Its own loop rather than exec(), which ends when the box is hidden.
+    QEventLoop loop;
+    QObject::connect(box.get(), &QDialog::finished, &loop, &QEventLoop::quit);
+    box->show();
+    loop.exec();
     // The window that was active before takes the input again.
     if (active) active->activateWindow();
 }
