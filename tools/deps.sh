@@ -10,10 +10,12 @@ set -euo pipefail
 
 linux=(
     cmake g++ make pkg-config
-    qt6-base-dev qt6-qpa-plugins libsdl2-dev libsndfile1-dev libasound2-dev libx11-dev libxcb1-dev libxfixes-dev
+    qt6-base-dev qt6-qpa-plugins qt6-wayland libsdl2-dev libsndfile1-dev libasound2-dev libx11-dev libxcb1-dev
+    libxfixes-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang llvm libclang-rt-dev clang-format-19
     xvfb xdotool x11-utils imagemagick fonts-liberation openbox
+    sway wtype libwayland-dev
     dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0 playerctl
     pulseaudio pulseaudio-utils pipewire pipewire-bin wireplumber
     dpkg-dev file lintian desktop-file-utils appstream mmdebstrap

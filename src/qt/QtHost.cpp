@@ -5,7 +5,10 @@
 #include "ProgramIcon.h"
 #include "WindowWaiting.h"
 
+#include <QDir>
+#include <QEventLoop>
 #include <QFontMetrics>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QScreen>
 #include <QWindow>
@@ -13,7 +16,9 @@
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
-#include <string_view>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 namespace qtui {
@@ -25,20 +30,97 @@ struct Disconnect {
 };
 using Connection = std::unique_ptr<xcb_connection_t, Disconnect>;
 
-// The window draws on X11: directly, or in a Wayland session through its X server. Qt is told so
-// unless it was given a platform by hand (the tests' offscreen one). A display that cannot be
-// opened is reported here, before Qt would abort on it. The connection is held until Qt has its
-// own: a server that resets once its last client has gone would otherwise refuse Qt meanwhile.
-Connection RequireDisplay() {
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    if (platform && *platform && std::string_view(platform) != "xcb") return nullptr;
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
+// The X display named by DISPLAY, opened, or why it cannot be.
+Connection OpenX11(std::string& why) {
     const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) throw std::runtime_error("cannot open display: DISPLAY is not set");
+    if (!display || !*display) {
+        why = "cannot open display: DISPLAY is not set";
+        return nullptr;
+    }
     Connection connection(xcb_connect(display, nullptr));
-    if (xcb_connection_has_error(connection.get()) != 0)
-        throw std::runtime_error("cannot open display \"" + std::string(display) + "\"");
-    return connection;
+    if (xcb_connection_has_error(connection.get()) == 0) return connection;
+    why = "cannot open display \"" + std::string(display) + "\"";
+    return nullptr;
+}
+
+// The Wayland display named by WAYLAND_DISPLAY (a socket in XDG_RUNTIME_DIR, or a path), as
+// its name in a message, or empty where none is named.
+std::string WaylandName() {
+    const char* name = std::getenv("WAYLAND_DISPLAY");
+    return name && *name ? "Wayland display \"" + std::string(name) + "\"" : std::string();
+}
+
+// Whether the compositor named by WAYLAND_DISPLAY answers.
+bool ReachWayland() {
+    const char* name = std::getenv("WAYLAND_DISPLAY");
+    if (!name || !*name) return false;
+    std::string path = name;
+    if (path.front() != '/') {
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        if (!runtime || !*runtime) return false;
+        path = std::string(runtime) + '/' + path;
+    }
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) return false;
+    path.copy(address.sun_path, path.size());
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socket < 0) return false;
+    const bool reached =
+        ::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(socket);
+    return reached;
+}
+
+// Whether Qt has its Wayland platform plugin where it looks for platform plugins.
+bool HasWaylandPlugin() {
+    QStringList folders;
+    if (const QString own = qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH"); !own.isEmpty())
+        folders << own;
+    for (const QString& path :
+         qEnvironmentVariable("QT_PLUGIN_PATH").split(u':', Qt::SkipEmptyParts))
+        folders << path + QStringLiteral("/platforms");
+    folders << QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms");
+    for (const QString& folder : folders)
+        if (!QDir(folder).entryList({QStringLiteral("libqwayland*.so")}, QDir::Files).isEmpty())
+            return true;
+    return false;
+}
+
+std::runtime_error MissingPlugin() {
+    return std::runtime_error("cannot show a window on " + WaylandName() +
+                              ": Qt's Wayland platform plugin is missing (install qt6-wayland)");
+}
+
+// The window draws where the session draws, as Qt programs choose: natively on Wayland where the
+// session has a Wayland display, on X11 otherwise, and on X11 too where Qt has no Wayland plugin
+// but the session has an X server. QT_QPA_PLATFORM names one by hand (the tests' offscreen one).
+// A display that cannot be opened is reported here, before Qt would abort on it. An X connection
+// is held until Qt has its own: a server that resets once its last client has gone would
+// otherwise refuse Qt meanwhile.
+Connection RequireDisplay() {
+    const std::string given = qEnvironmentVariable("QT_QPA_PLATFORM").toStdString();
+    if (given.starts_with("wayland")) {
+        if (WaylandName().empty())
+            throw std::runtime_error("cannot open Wayland display: WAYLAND_DISPLAY is not set");
+        if (!ReachWayland()) throw std::runtime_error("cannot open " + WaylandName());
+        if (!HasWaylandPlugin()) throw MissingPlugin();
+        return nullptr;
+    }
+    if (!given.empty() && given != "xcb") return nullptr;
+    const bool onWayland = given.empty() && ReachWayland();
+    if (onWayland && HasWaylandPlugin()) {
+        setenv("QT_QPA_PLATFORM", "wayland", 1);
+        return nullptr;
+    }
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    std::string why;
+    Connection connection = OpenX11(why);
+    if (connection) return connection;
+    if (onWayland) throw MissingPlugin();
+    if (given.empty() && !WaylandName().empty())
+        throw std::runtime_error("cannot open " + WaylandName() + "; " + why);
+    throw std::runtime_error(why);
 }
 
 // The form scales itself by its own rule, so Qt must not scale as well. Without a session bus
@@ -66,6 +148,13 @@ QtHost::QtHost(const char* programName) : programName_(programName ? programName
 
 QtHost::~QtHost() {
     waiting_.reset();
+    // Qt's Wayland client may hang in its display's teardown, its event thread waiting for a read
+    // of the connection's events that never comes. The program ends here anyway: the application
+    // and its connection are left to the end of the process, still reachable.
+    if (QGuiApplication::platformName().startsWith(u"wayland")) {
+        static QApplication* const keptToTheEnd = qapp_.release();
+        (void)keptToTheEnd;
+    }
 }
 
 void QtHost::Attach(TApplication& application) {
@@ -155,9 +244,52 @@ std::unique_ptr<QMessageBox> MakeErrorBox(const std::string& caption, const std:
     return box;
 }
 
+namespace {
+
+// Keeps a modal box on top of the windows it blocks. A Wayland client cannot raise a window: a
+// compositor that stacks the box as a window of its own (sway's floating windows) lets a click
+// on the blocked window bury it. A window comes to the top when it is mapped, so the box is shown
+// anew whenever a window it blocks is activated; hidden so, it stays open.
+class KeepOnTop final : public QObject {
+public:
+    explicit KeepOnTop(QWidget& box) : box_(box) {
+        if (QGuiApplication::platformName().startsWith(u"wayland"))
+            QApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::WindowActivate && watched != &box_ &&
+            watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow() &&
+            box_.isVisible())
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    box_.hide();
+                    box_.show();
+                },
+                Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    QWidget& box_;
+};
+
+} // namespace
+
 void QtHost::ShowErrorBox(const std::string& caption, const std::string& text) {
     QWidget* active = QApplication::activeWindow();
-    MakeErrorBox(caption, text, active)->exec();
+    // The box belongs to the window it is about from before it is shown, so that every window
+    // system keeps it above that window: the active one, or the main window where none is.
+    QWidget* owner = active ? active : mainWindow_;
+    const auto box = MakeErrorBox(caption, text, owner);
+    const KeepOnTop onTop(*box);
+    // Its own loop rather than exec(), which ends when the box is hidden.
+    QEventLoop loop;
+    QObject::connect(box.get(), &QDialog::finished, &loop, &QEventLoop::quit);
+    box->show();
+    loop.exec();
     // The window that was active before takes the input again.
     if (active) active->activateWindow();
 }

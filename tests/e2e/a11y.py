@@ -18,7 +18,10 @@ usage: a11y.py APP point NAME [ENTRY]   screen position of a control's centre, o
        a11y.py APP tree                 every node, one a line: depth, role ("push-button"),
                                         name and (for text fields) the text, tab-separated
 
-Each waits up to half a minute for the application and the control to appear."""
+Each waits up to half a minute for the application and the control to appear. Positions are on
+the screen; with A11Y_COORDS=window in the environment, in the window's client area (on Wayland,
+where a client knows no place of its windows on the screen)."""
+import os
 import sys
 import time
 
@@ -28,6 +31,11 @@ gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
 WAIT_SECONDS = 30
+COORDS = (
+    Atspi.CoordType.WINDOW
+    if os.environ.get("A11Y_COORDS") == "window"
+    else Atspi.CoordType.SCREEN
+)
 
 
 def descendants(node):
@@ -68,7 +76,7 @@ def entries(list_node):
 
 
 def centre(node):
-    box = node.get_extents(Atspi.CoordType.SCREEN)
+    box = node.get_extents(COORDS)
     return box.x + box.width // 2, box.y + box.height // 2, box
 
 

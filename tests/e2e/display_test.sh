@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Where the player cannot show a window it says so in one line and ends with status 1, without
-# an abort; in a Wayland session it draws through the session's X server. Its window's title
-# reads right in the legacy properties under any locale.
+# an abort: on X11, on Wayland, and on Wayland without Qt's Wayland plugin, where it draws through
+# the session's X server if there is one. Its window's title reads right in the legacy properties
+# under any locale.
 # usage: display_test.sh PROJECT1 MAKEWAVES XCLIENT
 set -euo pipefail
 player=$(realpath "$1")
 work=$(mktemp -d)
-trap 'kill ${pid:-} ${xvfb:-} 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'kill ${pid:-} ${xvfb:-} ${compositor:-} 2>/dev/null || true; rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 # shellcheck source=../support/shell.sh
 source "$(dirname "$0")/../support/shell.sh"
@@ -29,8 +30,40 @@ free=7
 while [ -e "/tmp/.X11-unix/X$free" ] || [ -e "/tmp/.X$free-lock" ]; do free=$((free + 1)); done
 refused DISPLAY=":$free" "Project1: cannot open display \":$free\""
 refused DISPLAY=nowhere.invalid/unix:3 "Project1: cannot open display \"nowhere.invalid/unix:3\""
-# A Wayland session without an X server behind it.
-refused XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=wayland-0 "Project1: cannot open display: DISPLAY is not set"
+# A Wayland session whose compositor is gone, and no X server behind it.
+refused XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=wayland-0 XDG_RUNTIME_DIR="$work" \
+    "Project1: cannot open Wayland display \"wayland-0\"; cannot open display: DISPLAY is not set"
+# Wayland asked for by hand.
+refused QT_QPA_PLATFORM=wayland "Project1: cannot open Wayland display: WAYLAND_DISPLAY is not set"
+refused QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY="$work/gone" \
+    "Project1: cannot open Wayland display \"$work/gone\""
+
+# A compositor's socket that answers, for a player that never gets as far as speaking to it.
+python3 -c 'import socket, sys, time
+s = socket.socket(socket.AF_UNIX)
+s.bind(sys.argv[1])
+s.listen(8)
+time.sleep(3600)' "$work/wayland-9" &
+compositor=$!
+for _ in $(seq 100); do [ -S "$work/wayland-9" ] && break; sleep 0.05; done
+# $hide_plugin COMMAND...: COMMAND where Qt's platform plugins are all there but its Wayland
+# one; false where the test can make no mount of its own.
+platforms=$(dirname "$(find /usr/lib -path '*qt6/plugins/platforms/libqxcb.so' -print -quit)")
+mkdir "$work/platforms"
+find "$platforms" -maxdepth 1 -name '*.so' ! -name 'libqwayland*' -exec cp {} "$work/platforms" \;
+hide_plugin=$work/without-wayland-plugin
+# shellcheck disable=SC2016 # expanded by that shell
+printf '%s\n' '#!/bin/sh' "exec unshare --mount sh -c 'mount --bind \"\$0\" \"$platforms\" && exec \"\$@\"' \"$work/platforms\" \"\$@\"" >"$hide_plugin"
+chmod +x "$hide_plugin"
+if "$hide_plugin" true 2>/dev/null; then
+    missing="Project1: cannot show a window on Wayland display \"wayland-9\": Qt's Wayland platform plugin is missing (install qt6-wayland)"
+    refused "$hide_plugin" env XDG_RUNTIME_DIR="$work" WAYLAND_DISPLAY=wayland-9 "$missing"
+    refused "$hide_plugin" env QT_QPA_PLATFORM=wayland XDG_RUNTIME_DIR="$work" \
+        WAYLAND_DISPLAY=wayland-9 "$missing"
+    wayland_plugin=hidden
+else
+    echo "note: no mount namespace here; the player without Qt's Wayland plugin is not tried"
+fi
 # The message names the program as it was installed.
 cp "$player" "$work/TUNES.bin"
 status=0
@@ -77,5 +110,8 @@ titles() {
 titles C
 titles C.UTF-8
 titles ru_RU.UTF-8
-titles C XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=wayland-0
+titles C XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=wayland-0 XDG_RUNTIME_DIR="$work"
+# A Wayland session with an X server, where Qt has no Wayland plugin: the window is on X11.
+[ -z "${wayland_plugin:-}" ] ||
+    titles C "$hide_plugin" env XDG_RUNTIME_DIR="$work" WAYLAND_DISPLAY=wayland-9
 echo "display test passed"

@@ -40,15 +40,20 @@ helpers+=($!)
 for _ in $(seq 100); do [ -S "$work/session-bus" ] && break; sleep 0.05; done
 [ -S "$work/session-bus" ] || fail "no session bus"
 
-# start_display: an X server and the accessibility bus for the players that follow, in place of
-# the ones started before.
-start_display() {
+# start_accessibility: the accessibility bus for the players that follow, in place of the one
+# started before.
+start_accessibility() {
     # shellcheck disable=SC2086 # none or one
     end_processes ${bus:-}
-    start_xvfb
     own /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
     bus=$!
     helpers+=("$bus")
+}
+# start_display: an X server and the accessibility bus for the players that follow, in place of
+# the ones started before.
+start_display() {
+    start_xvfb
+    start_accessibility
 }
 
 # run_player DIR [NAME=VALUE...]: the player ($player, with the arguments in $player_args) in
