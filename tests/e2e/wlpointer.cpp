@@ -27,7 +27,8 @@ void Announced(void* data, wl_registry* registry, std::uint32_t name, const char
                std::uint32_t) {
     auto& globals = *static_cast<Globals*>(data);
     if (std::strcmp(interface, wl_seat_interface.name) == 0 && !globals.seat)
-        globals.seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
+        globals.seat =
+            static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
     else if (std::strcmp(interface, managerInterface.name) == 0)
         globals.manager =
             static_cast<wl_proxy*>(wl_registry_bind(registry, name, &managerInterface, 1));
@@ -50,8 +51,8 @@ int main() {
         std::fprintf(stderr, "wlpointer: the compositor has no seat or no virtual pointers\n");
         return 1;
     }
-    wl_proxy* pointer = wl_proxy_marshal_constructor(globals.manager, 0, &pointerInterface,
-                                                     globals.seat, nullptr);
+    wl_proxy* pointer =
+        wl_proxy_marshal_constructor(globals.manager, 0, &pointerInterface, globals.seat, nullptr);
     if (!pointer || wl_display_roundtrip(display) < 0) {
         std::fprintf(stderr, "wlpointer: no virtual pointer\n");
         return 1;
