@@ -45,9 +45,11 @@ echo "arm64: $(uname -m), $(nproc) cores, kernel $(uname -r)"
 
 # FUSE for the tests on file systems of their own.
 modprobe fuse
-# Every test but the real-window ones, which follow, and the one that listens for gaps and clicks
-# in what a sound server heard in real time: under software emulation the server runs short.
-ctest --test-dir "$build" -E '^e2e\.|^HeardThroughTheServer\.EachFormatSoundsAsItsTonesAfterConversion$' \
+# Every test but the real-window ones, which follow, and those that listen to what a sound server
+# heard in real time (gaps, clicks, a stop within a period): under software emulation, the more so
+# on a busy machine, the server itself runs short. The disk driver's tests and the installed
+# player, below, hear the arm64 build's sound byte for byte.
+ctest --test-dir "$build" -E '^e2e\.|^HeardThroughTheServer\.' \
     -j "$(nproc)" --output-on-failure || failed+=(ctest)
 # The real window: as the accessibility bus shows it, without a display, and as a window manager
 # moves and closes it. The others drive the player through helpers that each take seconds to start
