@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Start-up benchmark: time from exec to the main window mapped under Xvfb, and resident memory
 # after 2 s idle, for the player and for a bare Qt Widgets window (also one holding a line edit),
-# in alternating runs; with a baseline build, its player too, for the cost of a change. Under
+# in alternating runs; the player and the bare window again as native clients of a headless
+# Wayland compositor, where sway is installed; with a baseline build, its player too, for the
+# cost of a change. Under
 # dbus-run-session the players start with a session bus, as on a desktop.
 # usage: bench/startup.sh BUILD_DIR [RUNS] [BASELINE_BUILD_DIR]
 set -euo pipefail
 build=$(cd "$1" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
 runs=${2:-15}
 baseline=${3:+$(cd "$3" && pwd)}
 work=$(mktemp -d)
@@ -35,6 +38,14 @@ awk -v tm="$text_ms" -v bm="$bare_ms" -v pm="$player_ms" -v bk="$bare_kb" -v pk=
     printf "               bare window with a line edit %.1f ms, player / it %.2f\n", tm, pm / tm
     printf "idle RSS:      player %.1f MB, bare window %.1f MB, ratio %.2f (target <= 1.30)\n", pk / 1024, bk / 1024, pk / bk
 }'
+# The same on a Wayland compositor, where one can start: the player against the bare window there.
+if bash "$here/startup_wayland.sh" "$build" "$runs" >"$work/wayland"; then
+    wl() { sed -n "s/^$1 //p" "$work/wayland" | cut -d' ' -f"$2" | median; }
+    awk -v bm="$(wl bare 1)" -v pm="$(wl player 1)" -v bk="$(wl bare 2)" -v pk="$(wl player 2)" 'BEGIN {
+        printf "on Wayland:    window mapped: player %.1f ms, bare window %.1f ms, ratio %.2f\n", pm, bm, pm / bm
+        printf "               idle RSS: player %.1f MB, bare window %.1f MB, ratio %.2f\n", pk / 1024, bk / 1024, pk / bk
+    }'
+fi
 if [ -n "$baseline" ]; then
     base_ms=$(cut -d' ' -f1 "$work/baseline" | median)
     base_kb=$(cut -d' ' -f2 "$work/baseline" | median)

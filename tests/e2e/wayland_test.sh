@@ -30,26 +30,11 @@ unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 export HOME=$work XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
-# The compositor, headless, with neither input devices nor an X server of its own.
-printf '%s\n' 'xwayland disable' 'output HEADLESS-1 resolution 1024x768 position 0 0' \
-    'default_border none' 'default_floating_border none' >"$work/sway.conf"
-WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
-    own sway --config "$work/sway.conf" >"$work/sway.log" 2>&1 </dev/null &
-helpers+=($!)
-compositor=$!
-ipc="" display=""
-for _ in $(seq 200); do
-    ipc=$(find "$XDG_RUNTIME_DIR" -maxdepth 1 -type s -name 'sway-ipc.*')
-    display=$(find "$XDG_RUNTIME_DIR" -maxdepth 1 -type s -name 'wayland-*' -printf '%f\n')
-    [ -n "$ipc" ] && [ -n "$display" ] && break
-    kill -0 "$compositor" 2>/dev/null || break
-    sleep 0.05
-done
-if [ -z "$ipc" ] || [ -z "$display" ]; then
-    echo "SKIP: sway did not start here: $(tail -n 3 "$work/sway.log")"
+start_sway "$work" || {
+    echo "SKIP: sway did not start here: $got"
     exit 77
-fi
-export SWAYSOCK=$ipc WAYLAND_DISPLAY=$display
+}
+helpers+=("$compositor")
 
 # A pointer and a keyboard on the seat for all of the test: a client binds its seat's devices as
 # they come, and a key or a click sent before it has them would be lost.

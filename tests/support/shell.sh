@@ -119,3 +119,28 @@ start_sound_server() {
         return 1
     }
 }
+
+# start_sway DIR: a headless sway of the caller's own, with neither input devices nor an X server,
+# its configuration and log in DIR, run in the background (XDG_RUNTIME_DIR set, not root); its
+# sockets in SWAYSOCK and WAYLAND_DISPLAY, its process id in $compositor; false, with the end of its
+# log in $got, when it does not come up.
+start_sway() {
+    local dir=$1 ipc="" display=""
+    printf '%s\n' 'xwayland disable' 'output HEADLESS-1 resolution 1024x768 position 0 0' \
+        'default_border none' 'default_floating_border none' >"$dir/sway.conf"
+    WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+        own sway --config "$dir/sway.conf" >"$dir/sway.log" 2>&1 </dev/null &
+    compositor=$!
+    for _ in $(seq 200); do
+        ipc=$(find "$XDG_RUNTIME_DIR" -maxdepth 1 -type s -name 'sway-ipc.*')
+        display=$(find "$XDG_RUNTIME_DIR" -maxdepth 1 -type s -name 'wayland-*' -printf '%f\n')
+        [ -n "$ipc" ] && [ -n "$display" ] && break
+        kill -0 "$compositor" 2>/dev/null || break
+        sleep 0.05
+    done
+    if [ -z "$ipc" ] || [ -z "$display" ]; then
+        got=$(tail -n 3 "$dir/sway.log")
+        return 1
+    fi
+    export SWAYSOCK=$ipc WAYLAND_DISPLAY=$display
+}
