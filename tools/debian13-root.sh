@@ -18,8 +18,9 @@ if [ ! -e "$dir/done" ]; then
     new_cache_entry "$cache" "$dir"
     "$here/debian-sources.sh" "$suite" "$dir/sources" >/dev/null
     echo "debian13-root.sh: making the Debian 13 root in $dir" >&2
-    # git for the format check's list of files; the rest is what deps.sh installs.
-    mmdebstrap --mode=root --variant=apt --include=git,ca-certificates "$suite" "$dir/root" "$dir/sources" \
+    # git for the format check's list of files, mount for tools/in-root.sh, which makes the root
+    # its own and lets go of this machine's; the rest is what deps.sh installs.
+    mmdebstrap --mode=root --variant=apt --include=git,ca-certificates,mount "$suite" "$dir/root" "$dir/sources" \
         >"$dir/mmdebstrap.log" 2>&1 || {
         tail -n 20 "$dir/mmdebstrap.log" >&2
         exit 1

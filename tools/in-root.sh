@@ -39,6 +39,10 @@ exec unshare --mount --pid --propagation private --fork --kill-child bash -c '
     cp -L /etc/resolv.conf "$new/etc/resolv.conf" 2>/dev/null || true
     # The root becomes the namespace'"'"'s own (pivot_root, not a chroot alone): in a chroot the
     # kernel refuses the user namespaces that mmdebstrap and the arm64 emulation make.
+    [ -x "$new/usr/bin/umount" ] || [ -x "$new/bin/umount" ] || {
+        echo "in-root.sh: $root has no umount (Debian'"'"'s package mount), which lets go of this machine'"'"'s root" >&2
+        exit 1
+    }
     mkdir "$new/run/old"
     cd "$new"
     pivot_root . run/old
