@@ -16,14 +16,10 @@ source "$here/arm64-emulation.sh"
 
 suite=bookworm
 packages=(
-<<<<<<< HEAD
     # The build's: the libraries with their headers, CMake files and pkg-config files, the C++
     # library's too, so that the cross compiler takes none of its own release's.
     libstdc++-12-dev qt6-base-dev libsdl2-dev libsndfile1-dev libx11-dev libxcb1-dev libxfixes-dev
-=======
-    # The build's: the libraries with their headers, CMake files and pkg-config files.
-    qt6-base-dev libsdl2-dev libsndfile1-dev libx11-dev libxcb1-dev libxfixes-dev libwayland-dev
->>>>>>> 57f43cd9e100091927013366a71b97ff39f98cc5
+    libwayland-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     # The suites': CTest, the layering check, the offscreen platform and the captions' font.
     cmake python3 qt6-qpa-plugins fonts-liberation
