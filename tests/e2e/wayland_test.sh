@@ -75,7 +75,7 @@ for node, siblings in walk(json.load(sys.stdin), []):
 ' "$@"
 }
 # A click lands on the compositor's cursor, at a point of the window's client area.
-click_at() {
+pointer_click() {
     local i
     swaymsg -q seat - cursor set "$1" "$2"
     for ((i = 0; i < $3; i++)); do

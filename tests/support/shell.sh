@@ -32,10 +32,10 @@ ends() {
 # that the toolkit never pairs it with an earlier click, however fast the steps between ran; the
 # two presses of a double click follow each other at once. A test sets the rule of its toolkit
 # (these are Qt's on an X server without a settings daemon), and one that clicks by other means
-# than the X server's defines click_at X Y TIMES.
+# than the X server's defines pointer_click X Y TIMES.
 double_click_ms=400 double_click_px=5
 last_press=(0 -100000 -100000) # when (ms) and where the last press was
-click_at() { xdotool mousemove "$1" "$2" click --repeat "$3" --delay 40 1; }
+pointer_click() { xdotool mousemove "$1" "$2" click --repeat "$3" --delay 40 1; }
 # press_at X Y [TIMES]: moves the pointer to X Y on the screen and clicks TIMES times there (2: a
 # double click).
 press_at() {
@@ -46,7 +46,7 @@ press_at() {
         wait=$((last_press[0] + double_click_ms + 150 - $(date +%s%3N)))
         ((wait <= 0)) || sleep "$(awk -v ms="$wait" 'BEGIN { print ms / 1000 }')"
     fi
-    click_at "$x" "$y" "$times"
+    pointer_click "$x" "$y" "$times"
     last_press=("$(date +%s%3N)" "$x" "$y")
 }
 
