@@ -69,9 +69,15 @@ grep -q 'Absolute upper-left Y:  145$' <<<"$finfo" || fail "frame top: $finfo"
 xdotool windowactivate --sync "$win"
 # Pressed on the keyboard, where the window manager takes it: after windowactivate in one command,
 # xdotool sends the keys to the window itself whenever the input focus is not on it yet, and the
-# window manager never sees them.
-xdotool key --clearmodifiers alt+F4
-ends "$pid" || fail "still running after Alt+F4; the active window $(xprop -root _NET_ACTIVE_WINDOW), \
+# window manager never sees them. The window manager closes the window it has given the focus to,
+# which on a busy machine may follow the active window's announcement: a press that found none is
+# pressed again while the window is there.
+closed=
+for _ in 1 2 3; do
+    xdotool key --clearmodifiers alt+F4
+    patience=10 ends "$pid" && closed=yes && break
+done
+[ -n "$closed" ] || fail "still running after Alt+F4; the active window $(xprop -root _NET_ACTIVE_WINDOW), \
 the player's $win, the window manager $(kill -0 "${helpers[-1]}" 2>/dev/null && echo running || echo gone)"
 status=0
 wait "$pid" || status=$?
