@@ -97,7 +97,8 @@ void HandlerQueue::Await(platform::PendingCall& call) {
     }
     state_ = State::Serving;
     waits_.Served = true;
-    const auto busyAt = start + std::max<input::Clock::duration>(input::BusyAfter - waits_.Total, {});
+    const auto busyAt =
+        start + std::max<input::Clock::duration>(input::BusyAfter - waits_.Total, {});
     const bool open = host_.ServeWhile(call, busyAt);
     state_ = State::Running;
     waits_.Total += input::Clock::now() - start;

@@ -13,6 +13,8 @@ usage: a11y.py APP point NAME [ENTRY]   screen position of a control's centre, o
        a11y.py APP row NAME             index and text of a list's selected entry, a tab between
                                         them (nothing when none)
        a11y.py APP point-row NAME INDEX screen position of the entry at INDEX, when in sight
+       a11y.py APP top NAME             the index of a list's first entry in sight
+       a11y.py APP point-alert          screen position of the open alert's text
        a11y.py APP focused              the name of the control that has the focus
        a11y.py APP alert                caption and text of the open alert (nothing when none)
        a11y.py APP tree                 every node, one a line: depth, role ("push-button"),
@@ -180,6 +182,27 @@ def point_row(app, name, index):
     return in_sight(item, centre(node)[2])
 
 
+def top(app, name):
+    """The index of the first entry of a list that is in sight."""
+    node = control(app, name)
+    if node is None:
+        return None
+    box = centre(node)[2]
+    for index, item in enumerate(entries(node)):
+        if in_sight(item, box) is not None:
+            return str(index)
+    return None
+
+
+def point_alert(app):
+    node = find(app, lambda n: role(n) == "alert")
+    if node is None:
+        return None
+    label = find(node, lambda n: role(n) == "label" and n.get_name())
+    x, y, _ = centre(label if label is not None else node)
+    return f"{x} {y}"
+
+
 def focused(app):
     node = find(
         app,
@@ -215,6 +238,8 @@ QUERIES = {
     "entry": entry,
     "row": row,
     "point-row": point_row,
+    "top": top,
+    "point-alert": point_alert,
     "focused": focused,
     "alert": alert,
     "tree": tree,

@@ -57,21 +57,6 @@ changed_cursor() {
 asked() { grep -q "$1" "$work/fs.log" && echo asked; }
 # Whether the player's window is on the screen.
 shown() { xdotool search --onlyvisible --name "^$caption\$" >/dev/null && echo shown; }
-# What part of the window is red.
-red_part() {
-    import -window root -crop 537x344+191+145 "$work/shot.png"
-    convert "$work/shot.png" -fill black +opaque "#FF0000" -fill white -opaque "#FF0000" \
-        -format "%[fx:mean]" info:
-}
-little_red() { red_part | python3 -c "import sys; print('drawn' if float(sys.stdin.read()) < 0.02 else 'red')"; }
-# The window drawn anew after a red window lay over it: hardly any red is left.
-redrawn() {
-    local what=$1
-    "$xclient" cover 191 145 537 344 300
-    sees "$what" drawn little_red ||
-        { cp "$work/shot.png" "$(dirname "$player")/hungfs-$what.png" 2>/dev/null || true
-          fail "$what: the window was not drawn again (red part $(red_part))"; }
-}
 # Closes the window as a window manager asks it to; the player must be gone at once with status 0.
 closes() {
     local what=$1 status=0 win

@@ -106,3 +106,20 @@ handled() {
     sees "focus moved on" yes eval '[ "$(a11y focused)" != "$focus_was" ] && echo yes' ||
         fail "the focus stayed on [$1] after Tab: $(a11y alert)"
 }
+# What part of the window is red.
+red_part() {
+    import -window root -crop 537x344+191+145 "$work/shot.png"
+    convert "$work/shot.png" -fill black +opaque "#FF0000" -fill white -opaque "#FF0000" \
+        -format "%[fx:mean]" info:
+}
+little_red() { red_part | python3 -c "import sys; print('drawn' if float(sys.stdin.read()) < 0.02 else 'red')"; }
+# redrawn WHAT: the window drawn anew after a red window ($xclient's) lay over it: hardly any red
+# is left. X brings a client its input and its window's exposure in the order they came, so the
+# player has taken in all input sent before, also while it waits.
+redrawn() {
+    local what=$1
+    "$xclient" cover 191 145 537 344 300
+    sees "$what" drawn little_red ||
+        { cp "$work/shot.png" "$(dirname "$player")/redrawn-$what.png" 2>/dev/null || true
+          fail "$what: the window was not drawn again (red part $(red_part))"; }
+}

@@ -20,7 +20,7 @@ class DelayFs(Operations):
         self.delay = delay
         self.gate = gate
         self.first_read = set()
-        self.lock = threading.Lock()
+        self.guard = threading.Lock()
 
     def log(self, what):
         print(what, flush=True)
@@ -56,12 +56,12 @@ class DelayFs(Operations):
         if flags & (os.O_WRONLY | os.O_RDWR):
             raise FuseOSError(errno.EROFS)
         fh = os.open(self.real(path), os.O_RDONLY)
-        with self.lock:
+        with self.guard:
             self.first_read.add(fh)
         return fh
 
     def read(self, path, size, offset, fh):
-        with self.lock:
+        with self.guard:
             first = fh in self.first_read
             self.first_read.discard(fh)
         if first:
@@ -70,7 +70,7 @@ class DelayFs(Operations):
         return os.pread(fh, size, offset)
 
     def release(self, path, fh):
-        with self.lock:
+        with self.guard:
             self.first_read.discard(fh)
         os.close(fh)
         return 0

@@ -56,14 +56,12 @@ void Wait() {
 
 struct Queue {
     ServingHost host;
-    HandlerQueue queue{host, [this](const std::string& message) {
-                           host.ShowErrorBox("", message);
-                       }};
+    HandlerQueue queue{host,
+                       [this](const std::string& message) { host.ShowErrorBox("", message); }};
     std::vector<std::string> log;
     // Logs what happens with the queue's state then.
     void Log(const std::string& what) {
-        static const char* const states[] = {"idle", "draining", "running", "serving",
-                                             "reporting"};
+        static const char* const states[] = {"idle", "draining", "running", "serving", "reporting"};
         log.push_back(what + " (" + states[static_cast<int>(queue.Now())] + ")");
     }
 };
@@ -87,10 +85,10 @@ TEST(HandlerQueue, HeldInputAndQueuedEventsRunAfterTheHandlerInTheOrderTheyCame)
         q.Log("handler ends");
     });
     q.Log("after");
-    EXPECT_EQ(q.log, (std::vector<std::string>{
-                         "handler begins (running)", "served (serving)", "handler ends (running)",
-                         "key replayed (draining)", "its handler (running)",
-                         "media command (running)", "click replayed (draining)", "after (idle)"}));
+    EXPECT_EQ(q.log, (std::vector<std::string>{"handler begins (running)", "served (serving)",
+                                               "handler ends (running)", "key replayed (draining)",
+                                               "its handler (running)", "media command (running)",
+                                               "click replayed (draining)", "after (idle)"}));
     EXPECT_EQ(q.host.log, (std::vector<std::string>{"busy ends"}));
 }
 
@@ -115,10 +113,10 @@ TEST(HandlerQueue, TheBusyCursorEndsBeforeABoxAndEventsDuringABoxRunAfterIt) {
         q.Log("handler goes on");
     });
     q.queue.Report("outside");
-    EXPECT_EQ(q.log, (std::vector<std::string>{
-                         "box shown (reporting)", "handler goes on (running)",
-                         "event during the box (running)", "box shown (reporting)",
-                         "event during the box (running)"}));
+    EXPECT_EQ(q.log,
+              (std::vector<std::string>{"box shown (reporting)", "handler goes on (running)",
+                                        "event during the box (running)", "box shown (reporting)",
+                                        "event during the box (running)"}));
     EXPECT_EQ(q.queue.Now(), State::Idle);
 }
 
