@@ -218,8 +218,8 @@ sounds() {
 }
 
 # uninstalls FOLDER: the silent uninstall that the Uninstall key names leaves the prefix as it
-# was before the install. It hands over to a copy of itself, and the copy's work is done once
-# every program of the prefix has ended.
+# was before the install, once every program of the prefix has ended (its last step, which
+# removes its own file, among them). uninstall_test.sh checks what it has removed when it returns.
 uninstalls() {
     local command
     command=$(value "$2\\$uninstall_key" QuietUninstallString)
