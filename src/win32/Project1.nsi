@@ -7,9 +7,13 @@
 ; Uninstall key. Anyone else, or an administrator who says /CurrentUser, installs for themselves
 ; alone, with no elevation: the user's Programs folder (%LOCALAPPDATA%\Programs), their own Start
 ; menu and Uninstall key. /S installs silently; /D=FOLDER picks the folder. An installed copy of
-; the same kind is replaced in its folder.
+; the same kind is replaced in its folder, or removed from it when /D names another, so that one
+; entry names one install; while that copy's program runs nothing is installed (Setup.nsh).
 !include Setup.nsh
 !include MUI2.nsh
+
+; For whom it is installed: "all" users or the "current" one. SHCTX and $SMPROGRAMS follow it.
+Var Users
 
 Name "Project1"
 VIAddVersionKey FileDescription "Project1 ${VERSION} installer"
@@ -18,6 +22,11 @@ VIAddVersionKey FileDescription "Project1 ${VERSION} installer"
 !insertmacro MUI_LANGUAGE "English"
 
 Function .onInit
+    ; An uninstall that has just returned may still be removing its own file and folder.
+    System::Call "kernel32::CreateMutexW(p 0, i 0, w '${UNINSTALL_LOCK}') p .r0"
+    System::Call "kernel32::WaitForSingleObject(p r0, i -1)"
+    System::Call "kernel32::ReleaseMutex(p r0)"
+    System::Call "kernel32::CloseHandle(p r0)"
     ${GetParameters} $R0
     ClearErrors
     ${GetOptions} $R0 "/CurrentUser" $R1
@@ -48,6 +57,14 @@ Function .onInit
 FunctionEnd
 
 Section
+    ReadRegStr $0 SHCTX "${UNINSTALL_KEY}" "InstallLocation"
+    ${If} $0 != ""
+    ${AndIf} $0 != $INSTDIR
+        Push $0
+        Call RemoveProgram
+        Delete "$0\Uninstall.exe"
+        RMDir "$0"
+    ${EndIf}
     SetOutPath "$INSTDIR"
     File "/oname=Project1.exe" "${PROGRAM}"
     File "/oname=Uninstall.exe" "${UNINSTALLER}"

@@ -29,12 +29,7 @@ wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2
 wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 800x600 /f >/dev/null 2>&1
 start_xvfb
 
-# value KEY NAME: a registry value's data, as the system answers it; values KEY: each of the
-# key's values, by name, as NAME TYPE DATA.
-value() {
-    wine reg query "$1" /v "$2" 2>/dev/null </dev/null | tr -d '\r' |
-        sed -n "s/^    $2    REG_[A-Z_]*    //p"
-}
+# values KEY: each of the key's values, by name, as NAME TYPE DATA.
 values() {
     wine reg query "$1" 2>/dev/null </dev/null | tr -d '\r' |
         sed -n 's/^    \([^ ]*\)    \(REG_[A-Z_]*\)    /\1\t\2\t/p' | LC_ALL=C sort
@@ -223,8 +218,8 @@ sounds() {
 }
 
 # uninstalls FOLDER: the silent uninstall that the Uninstall key names leaves the prefix as it
-# was before the install. It hands over to a copy of itself, and the copy's work is done once
-# every program of the prefix has ended.
+# was before the install, once every program of the prefix has ended (its last step, which
+# removes its own file, among them). uninstall_test.sh checks what it has removed when it returns.
 uninstalls() {
     local command
     command=$(value "$2\\$uninstall_key" QuietUninstallString)

@@ -1,8 +1,10 @@
 // Reads back, through the system's own calls, what the shell shows of an installed program: an
 // executable's version resource (as Explorer's Properties show it), its application manifest and
-// what the system takes from it, and a shortcut's target, arguments, working folder and icon.
+// what the system takes from it, and a shortcut's target, arguments, working folder and icon. It
+// also runs a command line as it is, as the shell runs an Uninstall key's command, and ends once
+// that program ended, with its status: no quoting of Wine's comes between.
 //
-// usage: shellinfo version EXE | manifest EXE | context EXE | shortcut LINK
+// usage: shellinfo version EXE | manifest EXE | context EXE | shortcut LINK | run COMMAND
 // Texts are written as UTF-8, one line each; the manifest as its bytes.
 #include "WideText.h"
 
@@ -187,6 +189,22 @@ int Shortcut(const wchar_t* link) {
     return 0;
 }
 
+int Run(const wchar_t* command) {
+    std::wstring line = command;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process))
+        return Fail("cannot start the command");
+    CloseHandle(process.hThread);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD status = 1;
+    GetExitCodeProcess(process.hProcess, &status);
+    CloseHandle(process.hProcess);
+    return static_cast<int>(status);
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t* argv[]) {
@@ -196,8 +214,9 @@ int wmain(int argc, wchar_t* argv[]) {
         if (command == L"manifest") return Manifest(argv[2]);
         if (command == L"context") return Context(argv[2]);
         if (command == L"shortcut") return Shortcut(argv[2]);
+        if (command == L"run") return Run(argv[2]);
     }
     std::fprintf(stderr, "usage: shellinfo version EXE | manifest EXE | context EXE | "
-                         "shortcut LINK\n");
+                         "shortcut LINK | run COMMAND\n");
     return 2;
 }

@@ -39,6 +39,13 @@ own sh -c 'trap "wineserver -k; rm -rf \"\$1\"; exit 0" TERM; while :; do sleep 
     "$work" >/dev/null 2>&1 </dev/null &
 helpers+=("$!")
 
+# value KEY NAME: a registry value's data, as the system answers it (in the console's code page,
+# 866 in the Russian locale).
+value() {
+    wine reg query "$1" /v "$2" 2>/dev/null </dev/null | iconv -f CP866 -t UTF-8 | tr -d '\r' |
+        sed -n "s/^    $2    REG_[A-Z_]*    //p"
+}
+
 # record_sound: a private sound server with a null sink "heard" in the format of the tests' waves
 # (44.1 kHz, 16-bit stereo), so nothing converts what plays; its monitor is recorded into
 # $work/heard.raw from before anything plays, by the helper $recorder. False where pulseaudio or
