@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-// A question to the file system may wait long (the window is served meanwhile, Waiter.h):
+// A question to the file system may wait long (the window is served meanwhile, CallAwaiter.h):
 // each reading is asked before the control's entries change, so a window drawn during the wait
 // shows the entries as they were.
 

@@ -5,7 +5,6 @@
 #include "TextCase.h"
 
 #include <algorithm>
-#include <new>
 
 TForm::~TForm() {
     const auto controls = Controls();
@@ -103,24 +102,17 @@ void TForm::CreateHandles() {
         c->CreateWnd();
 }
 
-namespace {
-
-using namespace std::chrono_literals;
-
-// Calls that end within this, counted over a handler, are simply waited for.
-constexpr auto QuickCalls = 20ms;
-// After a handler has waited this long in calls, the window shows that it is busy.
-constexpr auto BusyAfter = 300ms;
-
-} // namespace
-
 bool TApplicationHost::ServeWhile(platform::PendingCall& call, Clock::time_point) {
-    platform::Waiter::Default().Await(call);
+    platform::CallAwaiter::Default().Await(call);
     return true;
 }
 
 TApplication::TApplication(TApplicationHost& host, const std::string& exeName)
-    : TComponent(nullptr), host_(host), title_(TitleFromExeName(exeName)) {}
+    : TComponent(nullptr), host_(host), title_(TitleFromExeName(exeName)),
+      queue_(host, [this](const std::string& message) {
+          // Messages hold file names, shown as every other name is.
+          host_.ShowErrorBox(ShownName(title_), ShownName(ErrorReportText(message)));
+      }) {}
 
 TApplication::~TApplication() = default;
 
@@ -129,103 +121,6 @@ void TApplication::Run() {
     // The first reading is an event of its own: it may wait on the system with the window on
     // the screen, and what comes meanwhile is handled after it.
     host_.Run(*mainForm_, [this] { Dispatch([this] { mainForm_->CreateHandles(); }); });
-}
-
-void TApplication::Dispatch(const std::function<void()>& handler) noexcept {
-    if (running_) {
-        Queue(handler, false);
-        return;
-    }
-    RunHandler(handler);
-    if (draining_) return; // the held input that raised it is being handled
-    draining_ = true;
-    while (!held_.empty() && !running_) {
-        const Held next = std::move(held_.front());
-        held_.pop_front();
-        if (next.Input)
-            Guard(next.Run);
-        else
-            RunHandler(next.Run);
-    }
-    draining_ = false;
-}
-
-void TApplication::Hold(const std::function<void()>& input) noexcept {
-    Queue(input, true);
-}
-
-void TApplication::Queue(const std::function<void()>& run, bool input) noexcept {
-    try {
-        held_.push_back({run, input});
-    } catch (...) {
-        // No memory to keep the event for later: it is lost, as a full input queue loses it.
-    }
-}
-
-void TApplication::RunHandler(const std::function<void()>& handler) noexcept {
-    running_ = true;
-    served_ = false;
-    waited_ = sinceServed_ = {};
-    Guard(handler);
-    if (served_) host_.EndBusy();
-    running_ = false;
-}
-
-bool TApplication::HandsOff() {
-    return running_ && !serving_ && std::this_thread::get_id() == thread_ && host_.ServesWindow();
-}
-
-void TApplication::Await(platform::PendingCall& call) {
-    const auto start = TApplicationHost::Clock::now();
-    const auto allowance = QuickCalls - sinceServed_;
-    if (allowance > allowance.zero() &&
-        call.AwaitEnd(std::chrono::ceil<std::chrono::milliseconds>(allowance))) {
-        const auto spent = TApplicationHost::Clock::now() - start;
-        waited_ += spent;
-        sinceServed_ += spent;
-        return;
-    }
-    serving_ = served_ = true;
-    const auto busyAt = start + std::max(BusyAfter - waited_, decltype(waited_){});
-    const bool open = host_.ServeWhile(call, busyAt);
-    serving_ = false;
-    waited_ += TApplicationHost::Clock::now() - start;
-    sinceServed_ = {};
-    if (open) return;
-    // Closed while the call may wait for ever. The rest of the normal shut-down is left out on
-    // purpose: the controls, the handler's state and the wave player hold what the call still
-    // uses (the path it resolves, the memory it reads into), so none of it is destroyed.
-    host_.HideWindows();
-    platform::EndProcessNow();
-}
-
-void TApplication::Guard(const std::function<void()>& handler) noexcept {
-    try {
-        try {
-            handler();
-        } catch (const Exception& e) {
-            ShowException(e.Message());
-        } catch (const std::bad_alloc&) {
-            ShowException("Out of memory");
-        } catch (const std::exception& e) {
-            ShowException(e.what());
-        } catch (...) {
-            ShowException("Unexpected error");
-        }
-    } catch (...) {
-        // The report itself failed (no memory for the box): nothing more can be shown.
-    }
-}
-
-void TApplication::ShowException(const std::string& message) {
-    // The box may be closed by an error too.
-    struct Closed {
-        bool& reporting;
-        ~Closed() { reporting = false; }
-    } closed{reporting_};
-    reporting_ = true;
-    // Messages hold file names, shown as every other name is.
-    host_.ShowErrorBox(ShownName(title_), ShownName(ErrorReportText(message)));
 }
 
 std::string TitleFromExeName(const std::string& exeName) {

@@ -2,15 +2,10 @@
 #pragma once
 
 #include "Controls.h"
-#include "Service.h"
-#include "Waiter.h"
+#include "HandlerQueue.h"
 
-#include <chrono>
-#include <deque>
 #include <functional>
-#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 struct TFont {
@@ -96,7 +91,7 @@ int MulDiv(int x, int numerator, int denominator);
 // What the window system does for the application object.
 class TApplicationHost {
 public:
-    using Clock = std::chrono::steady_clock;
+    using Clock = input::Clock;
 
     virtual ~TApplicationHost() = default;
     virtual TScreenMetrics Screen() = 0;
@@ -110,10 +105,11 @@ public:
     // Whether there is a window to serve while a call waits; without one, a call waits where it
     // is made.
     virtual bool ServesWindow() const { return false; }
-    // Serves the window until the call has ended, after one round at least of what is pending:
-    // it is drawn, read by assistive technology, moved and closed as at any time; user input
-    // that comes meanwhile goes to the application's Hold. From busyAt on, the window shows that
-    // the program is busy, until EndBusy. Returns false when the user closed the window.
+    // Serves the window until the call has ended, after one round at least of what is pending,
+    // as InputContract.h says: what the window system brings is sorted by input::Kind and
+    // handled as input::RuleFor says, held input going to the application's Hold. From busyAt
+    // on, the window shows the busy cursor, until EndBusy. Returns false when the user closed
+    // the window.
     virtual bool ServeWhile(platform::PendingCall& call, Clock::time_point busyAt);
     virtual void EndBusy() {}
     // Takes the program's windows off the screen at once: the program ends next.
@@ -123,12 +119,9 @@ public:
     virtual void Post(std::function<void()> /*call*/) {}
 };
 
-// The application object. While the running handler, or the lists' first reading, waits on the
-// system, the window is served (TApplicationHost::ServeWhile): a call that ends within a short
-// allowance is simply waited for, counted from the handler's start, however many calls it makes;
-// after that the window is served during every call. A close meanwhile ends the program at once
-// with status 0.
-class TApplication : public TComponent, private platform::Waiter {
+// The application object: the forms, the title, and the one queue that every user event's
+// handler runs through (HandlerQueue, keeping to InputContract.h).
+class TApplication : public TComponent {
 public:
     // The title comes from the executable's file name.
     TApplication(TApplicationHost& host, const std::string& exeName);
@@ -146,46 +139,24 @@ public:
     }
     void Run();
 
-    // Runs one user event; any error it raises goes to the error report and ends only it. An
-    // event that arrives while another is being handled (the window system is served while a
-    // handler waits for the disk, or while an error box is open) runs once that one has ended,
-    // in the order they arrived.
-    void Dispatch(const std::function<void()>& handler) noexcept;
-    // User input that the window system brought while a handler waited: handled once the
-    // handler has ended, in order with every other event held, as if it came then.
-    void Hold(const std::function<void()>& input) noexcept;
-    void ShowException(const std::string& message);
+    // Runs one user event through the queue (HandlerQueue::Dispatch): any error it raises goes
+    // to the error report and ends only it.
+    void Dispatch(const std::function<void()>& handler) noexcept { queue_.Dispatch(handler); }
+    // User input that the window system brought while the window was served
+    // (HandlerQueue::Hold).
+    void Hold(const std::function<void()>& input) noexcept { queue_.Hold(input); }
+    void ShowException(const std::string& message) { queue_.Report(message); }
     // Whether an error box is shown: the window takes no input until it is closed.
-    bool ShowingErrorBox() const { return reporting_; }
+    bool ShowingErrorBox() const { return queue_.Now() == HandlerQueue::State::Reporting; }
     // Runs call on the main thread from the event loop, soon (TApplicationHost::Post).
     // Thread: any.
     void Post(std::function<void()> call) const { host_.Post(std::move(call)); }
 
 private:
-    struct Held {
-        std::function<void()> Run;
-        bool Input; // user input, whose handlers run as it is handled
-    };
-
-    bool HandsOff() override;
-    void Await(platform::PendingCall& call) override;
-    void Queue(const std::function<void()>& run, bool input) noexcept;
-    void RunHandler(const std::function<void()>& handler) noexcept;
-    void Guard(const std::function<void()>& handler) noexcept;
-
     TApplicationHost& host_;
     std::string title_;
     TForm* mainForm_ = nullptr;
-    const std::thread::id thread_ = std::this_thread::get_id();
-    bool running_ = false;                            // a handler runs
-    bool draining_ = false;                           // what was held is being handled
-    bool serving_ = false;                            // the window is served while a call waits
-    bool served_ = false;                             // the running handler had the window served
-    bool reporting_ = false;                          // an error box is shown
-    TApplicationHost::Clock::duration waited_{};      // in calls, by the running handler
-    TApplicationHost::Clock::duration sinceServed_{}; // in calls, since the window was last served
-    std::deque<Held> held_;
-    platform::Service<platform::Waiter>::Replace awaitsCalls_{*this};
+    HandlerQueue queue_;
 };
 
 // The application title for an executable: its file name cut before the first ".", letters

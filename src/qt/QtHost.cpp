@@ -3,7 +3,7 @@
 #include "EntriesModel.h"
 #include "FormWindow.h"
 #include "ProgramIcon.h"
-#include "WindowWaiting.h"
+#include "WindowServing.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -143,11 +143,11 @@ QtHost::QtHost(const char* programName) : programName_(programName ? programName
     argv_[0] = programName_.data();
     const Connection display = RequireDisplay();
     qapp_ = MakeApplication(argc_, argv_);
-    waiting_ = std::make_unique<WindowWaiting>();
+    serving_ = std::make_unique<WindowServing>();
 }
 
 QtHost::~QtHost() {
-    waiting_.reset();
+    serving_.reset();
     // Qt's Wayland client may hang in its display's teardown, its event thread waiting for a read
     // of the connection's events that never comes. The program ends here anyway: the application
     // and its connection are left to the end of the process, still reachable.
@@ -159,7 +159,7 @@ QtHost::~QtHost() {
 
 void QtHost::Attach(TApplication& application) {
     application_ = &application;
-    waiting_->Attach(application);
+    serving_->Attach(application);
     // The window system's class of our windows (X11 WM_CLASS) names the program by its title,
     // which is what a taskbar groups and labels it by.
     QCoreApplication::setApplicationName(QString::fromStdString(application.Title()));
@@ -185,30 +185,38 @@ TScreenMetrics QtHost::Screen() {
 }
 
 std::unique_ptr<FormWindow> QtHost::CreateWindow(TForm& form) {
+    return Open(form, [this, &form](FormWindow&) {
+        application_->Dispatch([&form] { form.CreateHandles(); });
+    });
+}
+
+std::unique_ptr<FormWindow> QtHost::Open(TForm& form,
+                                         const std::function<void(FormWindow&)>& firstReading) {
+    // The window is on the screen before the lists are read: a start folder whose reading takes
+    // long, or never ends, leaves a window that is drawn and can be closed. Its first drawing
+    // comes from the loop, after a reading that ends at once.
     auto window = std::make_unique<FormWindow>(form, *application_);
-    application_->Dispatch([&form] { form.CreateHandles(); });
+    window->ShowAtDesignedPlace();
+    firstReading(*window);
     return window;
 }
 
 void QtHost::Run(TForm& mainForm, const std::function<void()>& firstReading) {
-    // The window is on the screen before the lists are read: a start folder whose reading takes
-    // long, or never ends, leaves a window that is drawn and can be closed. Its first drawing
-    // comes from the loop, after a reading that ends at once.
-    auto window = std::make_unique<FormWindow>(mainForm, *application_);
-    mainWindow_ = window.get();
-    window->ShowAtDesignedPlace();
-    firstReading();
+    const auto window = Open(mainForm, [this, &firstReading](FormWindow& shown) {
+        mainWindow_ = &shown;
+        firstReading();
+    });
     QApplication::exec();
     mainWindow_ = nullptr;
     // The window goes off the screen before the form and its controls are destroyed.
 }
 
 bool QtHost::ServeWhile(platform::PendingCall& call, Clock::time_point busyAt) {
-    return waiting_->ServeWhile(call, busyAt);
+    return serving_->ServeWhile(call, busyAt);
 }
 
 void QtHost::EndBusy() {
-    waiting_->EndBusy();
+    serving_->EndBusy();
 }
 
 void QtHost::HideWindows() {
@@ -230,7 +238,7 @@ void QtHost::RaiseMainWindow() {
 }
 
 void QtHost::CloseMainWindow() {
-    if (!mainWindow_ || waiting_->Close()) return;
+    if (!mainWindow_ || serving_->Close()) return;
     mainWindow_->close();
 }
 

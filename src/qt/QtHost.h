@@ -13,7 +13,7 @@ class QWidget;
 namespace qtui {
 
 class FormWindow;
-class WindowWaiting;
+class WindowServing;
 
 class QtHost final : public TApplicationHost {
 public:
@@ -40,15 +40,20 @@ public:
     // program ends at once.
     void CloseMainWindow();
 
-    // Builds the window of a form, its lists read, without running the loop (tests).
+    // Shows the window of a form and reads its lists as Run does, without running the loop
+    // (tests).
     std::unique_ptr<FormWindow> CreateWindow(TForm& form);
 
 private:
+    // The window of a form, on the screen, and then firstReading run.
+    std::unique_ptr<FormWindow> Open(TForm& form,
+                                     const std::function<void(FormWindow&)>& firstReading);
+
     std::string programName_;
     int argc_ = 1;
     char* argv_[2] = {};
     std::unique_ptr<QApplication> qapp_;
-    std::unique_ptr<WindowWaiting> waiting_;
+    std::unique_ptr<WindowServing> serving_;
     TApplication* application_ = nullptr;
     FormWindow* mainWindow_ = nullptr; // while Run runs
 };

@@ -297,14 +297,13 @@ void ListBoxWindow::Command(int code) {
     if (code == LBN_SELCHANGE) UserChose();
     // A double click opens the entry it is on: the system's list does not choose it when the
     // double click's first press pairs with an earlier click, after which the keys may have
-    // moved the selection.
+    // moved the selection. Held and replayed, it is on the entry it was made on.
     if (code == LBN_DBLCLK)
         Guarded([this, row = RowAtMessagePoint()] { list_.UserDoubleClick(row); });
 }
 
 int ListBoxWindow::RowAtMessagePoint() const {
-    const DWORD at = GetMessagePos();
-    POINT p{static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at))};
+    POINT p = form_.MessagePoint();
     ScreenToClient(window_, &p);
     RECT client{};
     GetClientRect(window_, &client);

@@ -141,7 +141,8 @@ LRESULT FormWindow::Handle(UINT message, WPARAM w, LPARAM l) {
     case WM_SETCURSOR:
         // Busy over the controls and the client area; the frame keeps its own cursors, as it
         // can still be moved and closed.
-        if (host_.Busy() && (reinterpret_cast<HWND>(w) != window_ || LOWORD(l) == HTCLIENT)) {
+        if (host_.BusyCursorShown() &&
+            (reinterpret_cast<HWND>(w) != window_ || LOWORD(l) == HTCLIENT)) {
             SetCursor(LoadCursorW(nullptr, IDC_WAIT));
             return TRUE;
         }
@@ -218,6 +219,10 @@ void FormWindow::MoveFocus(bool forward) {
 
 void FormWindow::Focus(const TControl* control) {
     if (ControlWindow* view = control ? ViewOf(control->View()) : nullptr) SetFocus(view->Handle());
+}
+
+POINT FormWindow::MessagePoint() const {
+    return host_.MessagePoint();
 }
 
 void FormWindow::Guarded(const std::function<void()>& handler) {

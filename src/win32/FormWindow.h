@@ -36,6 +36,8 @@ public:
     // Told of every input message once the control has handled it.
     void AfterDispatch(const MSG& message);
 
+    // Where the pointer was when the input being handled came (Win32Host::MessagePoint).
+    POINT MessagePoint() const;
     // Runs one user event through the application's dispatch guard.
     void Guarded(const std::function<void()>& handler);
     // A list's redrawing is held while its entries change; it resumes once the loop is idle.

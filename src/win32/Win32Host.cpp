@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace win32ui {
 
@@ -31,23 +33,32 @@ bool Minimised(int show) {
            show == SW_FORCEMINIMIZE;
 }
 
-// The user's input, which waits while a call does: the keys and the mouse in client areas. The
-// frame's own mouse messages (WM_NC...) are not among them: the window is moved and closed.
-bool IsUserInput(UINT message) {
-    return (message >= WM_KEYFIRST && message <= WM_KEYLAST) ||
-           (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST);
-}
-
-bool IsKeyboardInput(UINT message) {
-    return message >= WM_KEYFIRST && message <= WM_KEYLAST;
-}
-
 struct ScreenDC {
     HDC dc = GetDC(nullptr);
     ~ScreenDC() { ReleaseDC(nullptr, dc); }
 };
 
 } // namespace
+
+input::Kind InputKindOf(const MSG& message) {
+    using input::Kind;
+    const UINT m = message.message;
+    // Alt+F4 closes the window; so does the end of the loop, once a window has been destroyed.
+    if ((m == WM_SYSKEYDOWN && message.wParam == VK_F4) || m == WM_QUIT || m == WM_CLOSE)
+        return Kind::Close;
+    if (m >= WM_KEYFIRST && m <= WM_KEYLAST) return Kind::Key;
+    if (m == WM_MOUSEWHEEL || m == WM_MOUSEHWHEEL) return Kind::Wheel;
+    // The client areas' mouse messages; the frame's own (WM_NC...) are not among them, so the
+    // window is moved and closed as at any time.
+    if (m >= WM_MOUSEFIRST && m <= WM_MOUSELAST) return Kind::Pointer;
+    if ((m >= WM_IME_STARTCOMPOSITION && m <= WM_IME_COMPOSITION) || m == WM_IME_CHAR ||
+        m == WM_IME_KEYDOWN || m == WM_IME_KEYUP)
+        return Kind::InputMethod;
+    if (m == WM_TOUCH || m == WM_GESTURE || (m >= WM_POINTERUPDATE && m <= WM_POINTERHWHEEL))
+        return Kind::Touch;
+    if (m == WM_CONTEXTMENU) return Kind::ContextMenu;
+    return Kind::Other;
+}
 
 HFONT MakeFont(const TFont& font) {
     return CreateFontW(font.Height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
@@ -213,9 +224,32 @@ void Win32Host::Run(TForm& mainForm, const std::function<void()>& firstReading) 
 
 void Win32Host::Pump(const MSG& message) {
     if (mainWindow_->PreTranslate(message)) return;
-    TranslateMessage(&message);
+    const bool outer = pumping_;
+    const POINT outerPoint = pumpedAt_;
+    pumping_ = true;
+    pumpedAt_ = message.pt;
+    // The characters a key types are handled right after the key, before any other input: held
+    // input replayed after it must not overtake them.
+    std::vector<MSG> typed;
+    if (TranslateMessage(&message)) {
+        MSG typedMessage;
+        for (const auto& [first, last] :
+             {std::pair{WM_CHAR, WM_DEADCHAR}, std::pair{WM_SYSCHAR, WM_SYSDEADCHAR}})
+            while (PeekMessageW(&typedMessage, message.hwnd, first, last, PM_REMOVE))
+                typed.push_back(typedMessage);
+    }
     DispatchMessageW(&message);
     mainWindow_->AfterDispatch(message);
+    for (const MSG& character : typed)
+        Pump(character);
+    pumping_ = outer;
+    pumpedAt_ = outerPoint;
+}
+
+POINT Win32Host::MessagePoint() const {
+    if (pumping_) return pumpedAt_;
+    const DWORD at = GetMessagePos();
+    return {static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at))};
 }
 
 bool Win32Host::ServeWhile(platform::PendingCall& call, Clock::time_point busyAt) {
@@ -245,17 +279,23 @@ bool Win32Host::ServeWhile(platform::PendingCall& call, Clock::time_point busyAt
 void Win32Host::ServePending() {
     MSG message;
     while (!closed_ && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        if (message.message == WM_QUIT ||
-            (message.message == WM_SYSKEYDOWN && message.wParam == VK_F4)) {
+        switch (input::RuleFor(InputKindOf(message))) {
+        case input::WhileServed::EndsProgram:
             closed_ = true;
-        } else if (IsUserInput(message.message) && application_) {
-            // With the keys' state as it was when the input came: the form's keys and the
-            // controls read it as they handle the input.
-            KeyState keys{};
-            GetKeyboardState(keys.data());
-            application_->Hold([this, message, keys] { Replay(message, keys); });
-        } else {
+            break;
+        case input::WhileServed::Held:
+            if (application_) {
+                // With the keys' state as it was when the input came: the form's keys and the
+                // controls read it as they handle the input.
+                KeyState keys{};
+                GetKeyboardState(keys.data());
+                application_->Hold([this, message, keys] { Replay(message, keys); });
+                break;
+            }
+            [[fallthrough]];
+        case input::WhileServed::HandledAsNow:
             DispatchMessageW(&message);
+            break;
         }
     }
 }
@@ -263,7 +303,7 @@ void Win32Host::ServePending() {
 void Win32Host::Replay(MSG message, KeyState keys) {
     if (!mainWindow_) return;
     // The keys go where the focus is now, as they would had they come now.
-    if (IsKeyboardInput(message.message)) message.hwnd = GetFocus();
+    if (InputKindOf(message) == input::Kind::Key) message.hwnd = GetFocus();
     // A window that is gone, or that a modal box blocks, takes none.
     if (!message.hwnd || !IsWindow(message.hwnd) ||
         !IsWindowEnabled(GetAncestor(message.hwnd, GA_ROOT)))

@@ -38,7 +38,10 @@ public:
     HWND ApplicationWindow() const { return window_; }
     HINSTANCE Instance() const { return instance_; }
     // Whether the busy cursor is to show over the program's windows.
-    bool Busy() const { return busy_; }
+    bool BusyCursorShown() const { return busy_; }
+    // Where the pointer was when the input being handled came: a held input's own point while
+    // it is replayed.
+    POINT MessagePoint() const;
     // A window of the program was asked to close: while the window is served that ends the
     // program (true), else the window closes as usual (false).
     bool CloseWhileServed();
@@ -56,7 +59,8 @@ private:
 
     static LRESULT CALLBACK ApplicationProc(HWND window, UINT message, WPARAM w, LPARAM l);
     LRESULT Handle(UINT message, WPARAM w, LPARAM l);
-    // One message through the main loop's path: the form's keys first, then the control.
+    // One message through the main loop's path: the form's keys first, then the control, then
+    // the characters the key typed.
     void Pump(const MSG& message);
     // Handles what is pending while a call waits: user input is held, the rest dispatched.
     void ServePending();
@@ -72,10 +76,15 @@ private:
     TApplication* application_ = nullptr;
     FormWindow* mainWindow_ = nullptr;
     MediaControls* media_ = nullptr;
-    bool served_ = false; // the window is served while a call waits
-    bool closed_ = false; // the user closed it meanwhile
-    bool busy_ = false;
+    bool served_ = false;  // the window is served while a call waits
+    bool closed_ = false;  // the user closed it meanwhile
+    bool busy_ = false;    // the busy cursor is shown
+    bool pumping_ = false; // a message goes through Pump
+    POINT pumpedAt_{};     // the point of the message going through Pump
 };
+
+// The kind of a message, as InputContract.h sorts what the window system brings.
+input::Kind InputKindOf(const MSG& message);
 
 // A window class of the program's: the arrow cursor, the program's icons.
 struct WindowClass {

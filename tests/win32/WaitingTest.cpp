@@ -6,16 +6,17 @@
 
 namespace {
 
+using platform::CallAwaiter;
+using platform::CallRoute;
 using platform::PendingCall;
 using platform::Service;
-using platform::Waiter;
-using platform::win32::WaitFor;
 
-// A waiter that hands calls off or not, as told, and runs what the test wants while it awaits.
-class TestWaiter final : public Waiter {
+// An awaiter that routes calls as told, and runs what the test wants while it awaits.
+class TestWaiter final : public CallAwaiter {
 public:
-    explicit TestWaiter(bool handsOff) : handsOff_(handsOff) {}
-    bool HandsOff() override { return handsOff_; }
+    explicit TestWaiter(bool handsOff)
+        : route(handsOff ? CallRoute::HandedOff : CallRoute::RightHere) {}
+    CallRoute Route() override { return route; }
     void Await(PendingCall& call) override {
         ++awaited;
         if (meanwhile) meanwhile(call);
@@ -24,10 +25,13 @@ public:
     }
     std::function<void(PendingCall&)> meanwhile;
     int awaited = 0;
-
-private:
-    bool handsOff_;
+    CallRoute route;
 };
+
+// Every call here fails as the system call itself would, -1, unless it runs.
+template <typename Call> auto WaitFor(Call&& call) {
+    return platform::win32::WaitFor(call, -1);
+}
 
 struct Event {
     HANDLE handle = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -40,7 +44,7 @@ TEST(Win32Waiting, RunsOnTheWorkerOnlyWhenHandedOff) {
     for (const bool handsOff : {true, false}) {
         SCOPED_TRACE(handsOff ? "handed off" : "right here");
         TestWaiter waiter(handsOff);
-        const Service<Waiter>::Replace replace(waiter);
+        const Service<CallAwaiter>::Replace replace(waiter);
         ASSERT_TRUE(SetThreadErrorMode(0, nullptr));
         DWORD ranOn = 0, mode = 0;
         const int result = WaitFor([&] {
@@ -62,7 +66,7 @@ TEST(Win32Waiting, RunsOnTheWorkerOnlyWhenHandedOff) {
 // call pending, and is woken by its signal once it ends.
 TEST(Win32Waiting, TheCallerGoesOnWhileTheCallWaits) {
     TestWaiter waiter(true);
-    const Service<Waiter>::Replace replace(waiter);
+    const Service<CallAwaiter>::Replace replace(waiter);
     Event go;
     bool pendingBefore = false, signalledBefore = true;
     waiter.meanwhile = [&](PendingCall& call) {
@@ -73,35 +77,47 @@ TEST(Win32Waiting, TheCallerGoesOnWhileTheCallWaits) {
         EXPECT_EQ(WaitForSingleObject(signal, INFINITE), WAIT_OBJECT_0);
         EXPECT_TRUE(call.Ended());
     };
-    EXPECT_EQ(WaitFor([&] { return WaitForSingleObject(go.handle, INFINITE); }), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitFor([&] { return static_cast<int>(WaitForSingleObject(go.handle, INFINITE)); }),
+              static_cast<int>(WAIT_OBJECT_0));
     EXPECT_TRUE(pendingBefore);
     EXPECT_FALSE(signalledBefore);
 }
 
-// A call asked for while the worker is busy (the window is served meanwhile) runs right here;
-// the worker is free again afterwards.
-TEST(Win32Waiting, ACallWhileTheWorkerIsBusyRunsRightHere) {
+// A call asked for while the worker is busy (the window is served meanwhile), or one the awaiter
+// refuses, is not made, neither on the worker nor on the window's thread: it fails at once as
+// busy. The worker is free again afterwards.
+TEST(Win32Waiting, ACallWhileTheWorkerIsBusyOrRefusedFailsAsBusy) {
     TestWaiter waiter(true);
-    const Service<Waiter>::Replace replace(waiter);
+    const Service<CallAwaiter>::Replace replace(waiter);
     Event go;
-    DWORD nestedOn = 0;
+    int nestedRuns = 0, nestedResult = 0;
+    DWORD nestedError = 0;
     waiter.meanwhile = [&](PendingCall&) {
-        if (nestedOn) return;
-        WaitFor([&] { return nestedOn = GetCurrentThreadId(); });
+        if (nestedResult != 0) return;
+        nestedResult = WaitFor([&] { return ++nestedRuns; });
+        nestedError = GetLastError();
         SetEvent(go.handle);
     };
-    WaitFor([&] { return WaitForSingleObject(go.handle, INFINITE); });
-    EXPECT_EQ(nestedOn, GetCurrentThreadId());
+    WaitFor([&] { return static_cast<int>(WaitForSingleObject(go.handle, INFINITE)); });
+    EXPECT_EQ(nestedRuns, 0);
+    EXPECT_EQ(nestedResult, -1);
+    EXPECT_EQ(nestedError, static_cast<DWORD>(ERROR_BUSY));
     DWORD laterOn = 0;
-    WaitFor([&] { return laterOn = GetCurrentThreadId(); });
+    WaitFor([&] { return static_cast<int>(laterOn = GetCurrentThreadId()); });
     EXPECT_NE(laterOn, GetCurrentThreadId());
     EXPECT_EQ(waiter.awaited, 2);
+
+    waiter.route = CallRoute::Refused;
+    int refusedRuns = 0;
+    EXPECT_EQ(WaitFor([&] { return ++refusedRuns; }), -1);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BUSY));
+    EXPECT_EQ(refusedRuns, 0);
 }
 
 // What the call raises on the worker is raised to the caller.
 TEST(Win32Waiting, RaisesWhatTheCallRaised) {
     TestWaiter waiter(true);
-    const Service<Waiter>::Replace replace(waiter);
+    const Service<CallAwaiter>::Replace replace(waiter);
     EXPECT_THROW(WaitFor([]() -> int { throw std::runtime_error("no memory"); }),
                  std::runtime_error);
     EXPECT_EQ(WaitFor([] { return 7; }), 7);

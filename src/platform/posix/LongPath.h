@@ -9,7 +9,7 @@
 
 namespace platform::posix {
 
-// Thread (both): the main thread (they wait through the main thread's Waiting).
+// Thread (both): the main thread (they wait through the main thread's SystemCalls).
 
 // open(2) of path with flags (O_CLOEXEC always added), through platform::posix::WaitFor; a
 // descriptor, or -1 with errno set.

@@ -1,5 +1,5 @@
 #include "Process.h"
-#include "Waiter.h"
+#include "CallAwaiter.h"
 
 #include <climits>
 #include <cstdio>

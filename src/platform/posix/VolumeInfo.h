@@ -9,7 +9,7 @@
 
 namespace platform::posix {
 
-// Thread: the main thread only (look-ups wait through the main thread's Waiting).
+// Thread: the main thread only (look-ups wait through the main thread's SystemCalls).
 class VolumeInfo {
 public:
     static VolumeInfo& Default();

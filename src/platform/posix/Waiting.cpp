@@ -21,15 +21,25 @@ namespace platform::posix {
 
 namespace {
 
-// Off the window's thread while the waiter awaits the call; right here when nobody does, when
-// the worker is busy (a call asked for while the window is served) or when none can be had.
-class HandingOff final : public Waiting {
+// Off the window's thread while the awaiter in use awaits the call; right here when it does not,
+// or when no worker can be had. A call the awaiter refuses (asked while another is awaited, whose
+// worker is then busy) fails at once.
+class HandingOff final : public SystemCalls {
 public:
     long Make(const SystemCall& call) override {
-        Waiter& waiter = Service<Waiter>::Get();
-        if (!waiter.HandsOff() || worker_.Busy() || !HasWorker()) return RightHere(call);
+        CallAwaiter& awaiter = Service<CallAwaiter>::Get();
+        switch (awaiter.Route()) {
+        case CallRoute::Refused:
+            return -EBUSY;
+        case CallRoute::RightHere:
+            return RightHere(call);
+        case CallRoute::HandedOff:
+            break;
+        }
+        if (!HasWorker()) return RightHere(call);
+        if (worker_.HasCall()) return -EBUSY;
         worker_.Begin(call);
-        waiter.Await(worker_);
+        awaiter.Await(worker_);
         return worker_.Result();
     }
 
@@ -54,13 +64,13 @@ bool CallsAreHandedOff() {
     return TheHandingOff().HasWorker();
 }
 
-long Waiting::RightHere(const SystemCall& call) {
+long SystemCalls::RightHere(const SystemCall& call) {
     const long* a = call.Arguments;
     const long result = ::syscall(call.Number, a[0], a[1], a[2], a[3], a[4], a[5]);
     return result < 0 ? -errno : result;
 }
 
-Waiting& Waiting::Default() {
+SystemCalls& SystemCalls::Default() {
     return TheHandingOff();
 }
 
@@ -70,7 +80,7 @@ long WaitFor(long number, long a, long b, long c, long d, long e, long f) {
     const long arguments[6] = {a, b, c, d, e, f};
     for (int i = 0; i < 6; ++i)
         call.Arguments[i] = arguments[i];
-    const long result = Service<Waiting>::Get().Make(call);
+    const long result = Service<SystemCalls>::Get().Make(call);
     if (result < 0 && result > -4096) {
         errno = static_cast<int>(-result);
         return -1;
@@ -199,7 +209,7 @@ void SystemWorker::Begin(const SystemCall& call) {
               0);
 }
 
-bool SystemWorker::Busy() const {
+bool SystemWorker::HasCall() const {
     return shared_ && shared_->state.load(std::memory_order_acquire) != Idle;
 }
 

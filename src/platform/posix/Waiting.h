@@ -3,7 +3,7 @@
 // drawn and closable while it waits.
 #pragma once
 
-#include "Waiter.h"
+#include "CallAwaiter.h"
 
 namespace platform::posix {
 
@@ -14,14 +14,15 @@ struct SystemCall {
 };
 
 // Thread: the main thread only (a window's waiting runs its event loop meanwhile).
-class Waiting {
+class SystemCalls {
 public:
-    // Hands the call to a worker when the waiter in use awaits it (a window is to be served
-    // meanwhile), else makes it right here, on the calling thread.
-    static Waiting& Default();
+    // Hands the call to a worker when the awaiter in use awaits it (a window is to be served
+    // meanwhile), else makes it right here, on the calling thread, or fails it at once as busy
+    // where the awaiter refuses it.
+    static SystemCalls& Default();
     // Makes the call right here.
     static long RightHere(const SystemCall& call);
-    virtual ~Waiting() = default;
+    virtual ~SystemCalls() = default;
 
     // Makes the call and returns once it has ended: what the kernel returned, a negative error
     // number on failure.
@@ -54,7 +55,7 @@ public:
     // Hands the call to the worker; one at a time.
     void Begin(const SystemCall& call);
     // Whether a call handed over has not yet been taken back with Result().
-    bool Busy() const;
+    bool HasCall() const;
     // The call's result, once it has ended.
     long Result();
 

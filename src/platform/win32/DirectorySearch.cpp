@@ -42,10 +42,12 @@ public:
         // No short names wanted, and the entries fetched in large batches: a folder of many
         // files is read in few calls.
         WIN32_FIND_DATAW entry{};
-        const HANDLE search = win32::WaitFor([&] {
-            return FindFirstFileExW(query->c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch,
-                                    nullptr, FIND_FIRST_EX_LARGE_FETCH);
-        });
+        const HANDLE search = win32::WaitFor(
+            [&] {
+                return FindFirstFileExW(query->c_str(), FindExInfoBasic, &entry,
+                                        FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+            },
+            INVALID_HANDLE_VALUE);
         if (search == INVALID_HANDLE_VALUE) return names;
         Take(entry, kind, names);
         // Whether more may follow.
@@ -56,9 +58,9 @@ public:
             }
             return true;
         };
-        while (win32::WaitFor(batch)) {
+        while (win32::WaitFor(batch, false)) {
         }
-        win32::WaitFor([&] { return FindClose(search); });
+        win32::WaitFor([&] { return FindClose(search); }, FALSE);
         return names;
     }
 };

@@ -22,29 +22,31 @@ public:
         const auto wide = win32::SystemPath(name);
         if (!wide) return NoFile;
         // Opened and looked at in one hand-off.
-        const HANDLE file = win32::WaitFor([&] {
-            const HANDLE opened =
-                CreateFileW(wide->c_str(), GENERIC_READ, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-            if (opened == INVALID_HANDLE_VALUE) return opened;
-            // Only a file on a disk is read: a device (CON, a serial port) or a pipe by a file's
-            // name could block the read or never end.
-            BY_HANDLE_FILE_INFORMATION information{};
-            if (GetFileType(opened) != FILE_TYPE_DISK ||
-                !GetFileInformationByHandle(opened, &information) ||
-                (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-                CloseHandle(opened);
-                return INVALID_HANDLE_VALUE;
-            }
-            return opened;
-        });
+        const HANDLE file = win32::WaitFor(
+            [&] {
+                const HANDLE opened =
+                    CreateFileW(wide->c_str(), GENERIC_READ, FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                if (opened == INVALID_HANDLE_VALUE) return opened;
+                // Only a file on a disk is read: a device (CON, a serial port) or a pipe by a
+                // file's name could block the read or never end.
+                BY_HANDLE_FILE_INFORMATION information{};
+                if (GetFileType(opened) != FILE_TYPE_DISK ||
+                    !GetFileInformationByHandle(opened, &information) ||
+                    (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+                    CloseHandle(opened);
+                    return INVALID_HANDLE_VALUE;
+                }
+                return opened;
+            },
+            INVALID_HANDLE_VALUE);
         if (file == INVALID_HANDLE_VALUE) return NoFile;
         return reinterpret_cast<Handle>(file);
     }
 
     std::int64_t Size(Handle file) override {
         LARGE_INTEGER size{};
-        if (!win32::WaitFor([&] { return GetFileSizeEx(AsHandle(file), &size); })) return -1;
+        if (!win32::WaitFor([&] { return GetFileSizeEx(AsHandle(file), &size); }, FALSE)) return -1;
         return size.QuadPart;
     }
 
@@ -56,7 +58,8 @@ public:
             const DWORD asked = static_cast<DWORD>(std::min<std::int64_t>(count - done, MAXDWORD));
             DWORD got = 0;
             if (!win32::WaitFor(
-                    [&] { return ReadFile(AsHandle(file), at + done, asked, &got, nullptr); }) ||
+                    [&] { return ReadFile(AsHandle(file), at + done, asked, &got, nullptr); },
+                    FALSE) ||
                 got == 0)
                 break;
             done += got;
@@ -65,7 +68,7 @@ public:
     }
 
     void Close(Handle file) override {
-        if (file != NoFile) win32::WaitFor([&] { return CloseHandle(AsHandle(file)); });
+        if (file != NoFile) win32::WaitFor([&] { return CloseHandle(AsHandle(file)); }, FALSE);
     }
 };
 

@@ -27,10 +27,12 @@ struct VolumeFacts {
 std::optional<VolumeFacts> ReadVolume(const std::wstring& root) {
     wchar_t label[MAX_PATH + 1] = {};
     DWORD flags = 0;
-    if (!win32::WaitFor([&] {
-            return GetVolumeInformationW(root.c_str(), label, MAX_PATH + 1, nullptr, nullptr,
-                                         &flags, nullptr, 0);
-        }))
+    if (!win32::WaitFor(
+            [&] {
+                return GetVolumeInformationW(root.c_str(), label, MAX_PATH + 1, nullptr, nullptr,
+                                             &flags, nullptr, 0);
+            },
+            FALSE))
         return std::nullopt;
     label[MAX_PATH] = L'\0';
     return VolumeFacts{win32::NameFromSystem(label).value_or(std::string()),
@@ -72,7 +74,8 @@ std::vector<Volume> ListVolumes() {
         if (!(present & (DWORD{1} << (letter - 'a')))) continue;
         const std::wstring drive{static_cast<wchar_t>(letter), L':'};
         const std::wstring root = drive + L'\\';
-        const auto kind = KindOf(win32::WaitFor([&] { return GetDriveTypeW(root.c_str()); }));
+        const auto kind = KindOf(
+            win32::WaitFor([&] { return GetDriveTypeW(root.c_str()); }, UINT{DRIVE_UNKNOWN}));
         if (!kind) continue;
         Volume volume;
         volume.Root = std::string{letter, ':'};

@@ -36,13 +36,13 @@ void Worker::Begin(void (*run)(void*), void* context) {
     ResetEvent(ended_);
     run_ = run;
     context_ = context;
-    busy_ = true;
+    hasCall_ = true;
     InterlockedExchange(&done_, 0);
     SetEvent(asked_);
 }
 
 DWORD Worker::Finish() {
-    busy_ = false;
+    hasCall_ = false;
     return lastError_;
 }
 

@@ -4,8 +4,8 @@
 // while the waiter in use serves the window.
 #pragma once
 
+#include "CallAwaiter.h"
 #include "Service.h"
-#include "Waiter.h"
 
 #include <exception>
 #include <optional>
@@ -29,7 +29,7 @@ public:
     // Hands work to the thread: run(context) is called there. One at a time.
     void Begin(void (*run)(void*), void* context);
     // Whether work handed over has not yet been taken back with Finish.
-    bool Busy() const { return busy_; }
+    bool HasCall() const { return hasCall_; }
     // Once the work has ended: the thread's last error after it, and the worker free again.
     DWORD Finish();
 
@@ -49,18 +49,24 @@ private:
     void* context_ = nullptr;
     volatile LONG done_ = 0; // set by the thread once the work has ended
     DWORD lastError_ = 0;
-    bool busy_ = false;
+    bool hasCall_ = false;
 };
 
 // Runs call (a system function that may wait) and returns what it returned, with the system's
-// last error as the call left it. On the worker, awaited by the waiter in use, when the waiter
-// hands calls off and the worker is free; else right here, on the calling thread, with the
-// critical-error prompts off for it too.
-template <typename Call> auto WaitFor(Call&& call) {
+// last error as the call left it. On the worker, awaited by the awaiter in use, when the awaiter
+// hands calls off; else right here, on the calling thread, with the critical-error prompts off
+// for it too. A call the awaiter refuses (asked while another is awaited, whose worker is then
+// busy) is not made: it returns refused, its failure, with the last error ERROR_BUSY.
+template <typename Call> auto WaitFor(Call&& call, std::invoke_result_t<Call&> refused) {
     using Result = std::invoke_result_t<Call&>;
-    Waiter& waiter = Service<Waiter>::Get();
+    CallAwaiter& awaiter = Service<CallAwaiter>::Get();
     Worker& worker = Worker::Instance();
-    if (!waiter.HandsOff() || worker.Busy() || !worker.Start()) {
+    const CallRoute route = awaiter.Route();
+    if (route == CallRoute::Refused || (route == CallRoute::HandedOff && worker.HasCall())) {
+        SetLastError(ERROR_BUSY);
+        return refused;
+    }
+    if (route == CallRoute::RightHere || !worker.Start()) {
         DWORD previous = 0;
         const bool quiet = SetThreadErrorMode(SEM_FAILCRITICALERRORS, &previous) != FALSE;
         Result result = call();
@@ -85,7 +91,7 @@ template <typename Call> auto WaitFor(Call&& call) {
             }
         },
         &work);
-    waiter.Await(worker);
+    awaiter.Await(worker);
     const DWORD error = worker.Finish();
     if (work.raised) std::rethrow_exception(work.raised);
     SetLastError(error);

@@ -29,7 +29,7 @@ Drawn Draw() {
 }
 
 // Makes each call right here, after looking at the window as it would be drawn now.
-struct WatchingWait final : platform::posix::Waiting {
+struct WatchingWait final : platform::posix::SystemCalls {
     long Make(const platform::posix::SystemCall& call) override {
         if (Form1) seen.push_back(Draw());
         calls.insert(call.Number);
@@ -41,7 +41,7 @@ struct WatchingWait final : platform::posix::Waiting {
 
 TEST(WaitingForTheDisk, EverySystemCallWaitsAndAWindowDrawnMeanwhileSeesWholeReadings) {
     WatchingWait wait;
-    const platform::Service<platform::posix::Waiting>::Replace waiting(wait);
+    const platform::Service<platform::posix::SystemCalls>::Replace waiting(wait);
     testsupport::TempTree tree;
     const auto wave = testsupport::MakeWave({}, {1, 2, 3, 4});
     tree.Dir("top/sub/deeper");
@@ -100,7 +100,7 @@ TEST(WaitingForTheDisk, EverySystemCallWaitsAndAWindowDrawnMeanwhileSeesWholeRea
 // whose root never answers leaves the window to be shown, and the first reading comes after.
 TEST(WaitingForTheDisk, CreatingTheFormAsksTheFileSystemNothing) {
     WatchingWait wait;
-    const platform::Service<platform::posix::Waiting>::Replace waiting(wait);
+    const platform::Service<platform::posix::SystemCalls>::Replace waiting(wait);
     testsupport::TempTree tree;
     tree.Enter();
     testsupport::RecordingHost host;
@@ -118,7 +118,7 @@ TEST(WaitingForTheDisk, CreatingTheFormAsksTheFileSystemNothing) {
 // plays from the playlist by its whole path.
 TEST(WaitingForTheDisk, StartedInAFolderPastThePathLimitItIsListedAndPlaysEveryCallWaiting) {
     WatchingWait wait;
-    const platform::Service<platform::posix::Waiting>::Replace waiting(wait);
+    const platform::Service<platform::posix::SystemCalls>::Replace waiting(wait);
     testsupport::TempTree tree;
     testsupport::DeepFolder deep(tree.Root());
     deep.File("a.wav", testsupport::MakeWave({}, {1, 2, 3, 4}));

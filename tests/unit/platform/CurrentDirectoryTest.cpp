@@ -27,7 +27,7 @@ std::string Cwd() {
 
 // Makes each call right here and keeps its number. With tooLong, the kernel's getcwd answers as
 // for a path past its limit, so that any directory is walked up to the root.
-struct CountingWait final : platform::posix::Waiting {
+struct CountingWait final : platform::posix::SystemCalls {
     long Make(const platform::posix::SystemCall& call) override {
         calls.insert(call.Number);
         if (tooLong && call.Number == SYS_getcwd) return -ENAMETOOLONG;
@@ -44,7 +44,7 @@ const std::set<long> Walking = {SYS_getcwd,     SYS_openat, SYS_fstat, SYS_newfs
 class CurrentDirectoryGet : public testing::Test {
 protected:
     CountingWait wait;
-    const platform::Service<platform::posix::Waiting>::Replace waiting{wait};
+    const platform::Service<platform::posix::SystemCalls>::Replace waiting{wait};
     testsupport::TempTree tree;
 };
 

@@ -67,7 +67,7 @@ TEST(ReadSmallFile, ReadsARegularFileToItsEndOrTheLimitAndRefusesAnythingElse) {
 // A machine whose files are a test tree's: every absolute path a call names is taken below the
 // tree's root, and the names of made-up block devices are found to be those devices. Records
 // which calls came through it.
-class MadeUpMachine final : public platform::posix::Waiting {
+class MadeUpMachine final : public platform::posix::SystemCalls {
 public:
     long Make(const platform::posix::SystemCall& call) override {
         Calls.insert(call.Number);
@@ -92,7 +92,7 @@ public:
     std::set<long> Calls;
 
 private:
-    platform::Service<platform::posix::Waiting>::Replace inPlace_{*this};
+    platform::Service<platform::posix::SystemCalls>::Replace inPlace_{*this};
 };
 
 TEST(MachineReads, TheVolumesMountTableLabelsAndRemovableFlagsComeThroughTheWaiting) {

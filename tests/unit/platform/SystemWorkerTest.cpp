@@ -64,7 +64,7 @@ TEST(SystemWorker, MakesCallsThatWaitWhileTheCallerGoesOnSharingFilesMemoryAndDi
     ::close(pipe[1]);
 }
 
-TEST(Waiting, MakesTheCallRightHereAndReportsErrorsLikeTheCLibrary) {
+TEST(SystemCalls, MakesTheCallRightHereAndReportsErrorsLikeTheCLibrary) {
     errno = 0;
     EXPECT_EQ(platform::posix::WaitFor(SYS_close, -1), -1);
     EXPECT_EQ(errno, EBADF);
@@ -99,9 +99,11 @@ struct ServedHost final : TApplicationHost {
     bool ServesWindow() const override { return true; }
     bool ServeWhile(platform::PendingCall& call, Clock::time_point busyAt) override {
         ++serves;
+        if (meanwhile) meanwhile();
         return TApplicationHost::ServeWhile(call, busyAt);
     }
     int serves = 0;
+    std::function<void()> meanwhile; // what runs while the window is served
 };
 
 void Require(bool holds, const char* what) {
@@ -135,9 +137,38 @@ void Require(bool holds, const char* what) {
 
 // Where no worker can be made (an emulator, a sandbox), the program works on with every call made
 // in place, unserved while a call waits.
-TEST(Waiting, WhereNoWorkerCanBeMadeEveryCallIsMadeInPlace) {
+TEST(SystemCalls, WhereNoWorkerCanBeMadeEveryCallIsMadeInPlace) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(CallWithoutAWorker(), ::testing::ExitedWithCode(0), "");
+}
+
+// A call asked while the window is served (by drawing, a timer, the bus), whose worker has the
+// handler's call, is neither made on the window's thread nor queued behind that call: it fails at
+// once as busy, and the handler's call ends as it would.
+TEST(SystemCalls, ACallAskedWhileTheWindowIsServedFailsAsBusy) {
+    if (!platform::posix::CallsAreHandedOff()) GTEST_SKIP() << "no worker here";
+    ServedHost host;
+    TApplication app(host, "/bin/Project1");
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    long nested = 0;
+    int nestedError = 0;
+    host.meanwhile = [&] {
+        nested = platform::posix::WaitFor(SYS_getpid);
+        nestedError = errno;
+        ASSERT_EQ(::write(pipe[1], "x", 1), 1);
+    };
+    long read = -1;
+    char byte = 0;
+    app.Dispatch([&] {
+        read = platform::posix::WaitFor(SYS_read, pipe[0], platform::posix::Arg(&byte), 1);
+    });
+    EXPECT_EQ(host.serves, 1);
+    EXPECT_EQ(nested, -1);
+    EXPECT_EQ(nestedError, EBUSY);
+    EXPECT_EQ(read, 1);
+    ::close(pipe[0]);
+    ::close(pipe[1]);
 }
 
 } // namespace

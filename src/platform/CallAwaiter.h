@@ -25,24 +25,31 @@ public:
     virtual std::intptr_t EndedSignal() const = 0;
 };
 
+// How a call asked for now is made.
+enum class CallRoute {
+    RightHere, // on the calling thread, which waits there
+    HandedOff, // by a worker, while the awaiter in use awaits it
+    Refused,   // not at all: it fails at once as busy (EBUSY, ERROR_BUSY)
+};
+
 // Who awaits calls handed off the window's thread. By default nobody: every call is made right
 // where it is asked for, and waits there.
 // Thread: the main thread only.
-class Waiter {
+class CallAwaiter {
 public:
-    static Waiter& Default();
-    virtual ~Waiter() = default;
+    static CallAwaiter& Default();
+    virtual ~CallAwaiter() = default;
 
-    // Whether a call asked for now is to be handed off and awaited here.
-    virtual bool HandsOff() = 0;
+    // How a call asked for now is to be made.
+    virtual CallRoute Route() = 0;
     // Returns once the call handed off has ended.
     virtual void Await(PendingCall& call) = 0;
 };
 
 namespace detail {
-class NoWaiter final : public Waiter {
+class NoWaiter final : public CallAwaiter {
 public:
-    bool HandsOff() override { return false; }
+    CallRoute Route() override { return CallRoute::RightHere; }
     void Await(PendingCall& call) override {
         while (!call.AwaitEnd(std::chrono::hours(1))) {
         }
@@ -50,7 +57,7 @@ public:
 };
 } // namespace detail
 
-inline Waiter& Waiter::Default() {
+inline CallAwaiter& CallAwaiter::Default() {
     static detail::NoWaiter none;
     return none;
 }

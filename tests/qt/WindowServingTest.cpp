@@ -1,6 +1,6 @@
-// A system call that waits keeps the window served: events are handled meanwhile, user input is
-// held until the handler that waited has ended and then handled in order, and the busy cursor
-// shows after a moment.
+// A system call that waits keeps the window served: events are handled meanwhile, user input (an
+// input method's commits too) is held until the handler that waited has ended and then handled in
+// order, and the busy cursor shows after a moment.
 #include "DirectorySearch.h"
 #include "HeadlessForm.h"
 #include "ShownForm.h"
@@ -9,6 +9,7 @@
 #include "WaveWriter.h"
 
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -20,7 +21,7 @@
 
 namespace {
 
-TEST(WindowWaiting, ServesTheWindowHoldsInputUntilTheHandlerEndsAndShowsTheBusyCursor) {
+TEST(WindowServing, ServesTheWindowHoldsInputUntilTheHandlerEndsAndShowsTheBusyCursor) {
     if (!platform::posix::CallsAreHandedOff()) GTEST_SKIP() << qttest::NoWorker;
     testsupport::TempTree tree;
     tree.Enter();
@@ -47,6 +48,10 @@ TEST(WindowWaiting, ServesTheWindowHoldsInputUntilTheHandlerEndsAndShowsTheBusyC
         QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
         for (const char key : {'t', 'y', 'p', 'e', 'd'})
             QTest::keyClick(window, key);
+        // An input method's commit, as Qt sends it: to the object with the focus.
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral(" ещё"));
+        QCoreApplication::sendEvent(QGuiApplication::focusObject(), &commit);
         textWhileWaiting = edit->text();
         log.push_back("served");
         ASSERT_EQ(::write(pipe[1], "x", 1), 1);
@@ -64,15 +69,15 @@ TEST(WindowWaiting, ServesTheWindowHoldsInputUntilTheHandlerEndsAndShowsTheBusyC
     EXPECT_EQ(textWhileWaiting, "*.wav");
     EXPECT_EQ(textAtHandlersEnd, "*.wav");
     // Handled once the handler has ended, before the next event.
-    EXPECT_EQ(edit->text(), "typed");
-    EXPECT_EQ(Form1->Edit1->Text(), "typed");
+    EXPECT_EQ(edit->text(), "typed ещё");
+    EXPECT_EQ(Form1->Edit1->Text(), "typed ещё");
     ::close(pipe[0]);
     ::close(pipe[1]);
 }
 
 // Many calls, each shorter than the allowance for a quick call, still leave the window served:
 // the allowance counts over the whole handler.
-TEST(WindowWaiting, ServesTheWindowDuringAHandlerOfManyShortCalls) {
+TEST(WindowServing, ServesTheWindowDuringAHandlerOfManyShortCalls) {
     if (!platform::posix::CallsAreHandedOff()) GTEST_SKIP() << qttest::NoWorker;
     testsupport::TempTree tree;
     tree.Enter();
@@ -119,7 +124,7 @@ private:
 
 // An event that is not user input (an accessibility action presses a button) during the first
 // reading is handled after the reading, as during any other handler.
-TEST(WindowWaiting, AnActionDuringTheFirstReadingRunsAfterIt) {
+TEST(WindowServing, AnActionDuringTheFirstReadingRunsAfterIt) {
     if (!platform::posix::CallsAreHandedOff()) GTEST_SKIP() << qttest::NoWorker;
     testsupport::TempTree tree;
     for (const char* name : {"a.wav", "b.wav"})

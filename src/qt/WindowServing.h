@@ -1,22 +1,27 @@
-// Serving the window while a call waits on the system: the window goes on being drawn, read by
-// assistive technology and closed; user input that the window system brings meanwhile goes to
-// the application's queue, to be handled once the running handler has ended. After a moment
-// the window shows the busy cursor.
+// Serving the window while a call waits on the system, as InputContract.h says: what Qt brings
+// is sorted by input::Kind (InputKindOf) and handled as input::RuleFor says, held input going to
+// the application's queue and replayed as if it came then. After a moment the window shows the
+// busy cursor.
 #pragma once
 
 #include "Forms.h"
 
 #include <QObject>
+#include <QPointer>
 
-class QEvent;
+#include <QEvent>
+
 class QEventLoop;
 
 namespace qtui {
 
-class WindowWaiting final : public QObject {
+// The kind of what Qt brings, by the event's type.
+input::Kind InputKindOf(QEvent::Type type);
+
+class WindowServing final : public QObject {
 public:
-    WindowWaiting();
-    ~WindowWaiting() override;
+    WindowServing();
+    ~WindowServing() override;
 
     // The application object that holds the input.
     void Attach(TApplication& application) { application_ = &application; }
@@ -30,10 +35,13 @@ protected:
     bool eventFilter(QObject* receiver, QEvent* event) override;
 
 private:
+    void Replay(const QPointer<QObject>& receiver, QEvent& event);
+
     TApplication* application_ = nullptr;
     QEventLoop* loop_ = nullptr; // while the window is served
     bool closed_ = false;
-    bool busy_ = false;
+    bool busy_ = false;                // the busy cursor is shown
+    const QEvent* replayed_ = nullptr; // held input being sent again
 };
 
 } // namespace qtui

@@ -1,0 +1,71 @@
+// The application's one queue of handlers, and the waiting on the system it awaits: it keeps to
+// the contract of InputContract.h, for both drawing layers.
+#pragma once
+
+#include "CallAwaiter.h"
+#include "InputContract.h"
+#include "Service.h"
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <string>
+#include <thread>
+
+class TApplicationHost;
+
+class HandlerQueue final : private platform::CallAwaiter {
+public:
+    enum class State {
+        Idle,      // no handler runs: an event runs at once
+        Draining,  // between the handlers of what was queued, which runs in order now
+        Running,   // a handler runs; the calls it makes are awaited by this queue
+        Serving,   // the handler awaits a call while the window is served: user input is held
+        Reporting, // the handler's error box is shown
+    };
+
+    // report shows an error's message in the box; it returns when the box is closed.
+    HandlerQueue(TApplicationHost& host, std::function<void(const std::string&)> report);
+
+    State Now() const { return state_; }
+
+    // Runs one event's handler, or queues it while another runs (or is served, or reports), to
+    // run once that one has ended, in the order they came. Any error it raises is reported and
+    // ends only it.
+    void Dispatch(const std::function<void()>& handler) noexcept;
+    // User input that the window system brought while the window was served: replayed once the
+    // handler has ended, in order with every other event queued, as if it came then. Its replay
+    // runs the handlers it raises at once.
+    void Hold(const std::function<void()>& input) noexcept;
+    // Reports an error in a box, the busy cursor ended first.
+    void Report(const std::string& message);
+
+private:
+    struct Queued {
+        std::function<void()> Run;
+        bool Input; // held input, whose replay runs the handlers it raises at once
+    };
+    // What the running handler has waited in calls.
+    struct Waits {
+        input::Clock::duration Total{};
+        input::Clock::duration SinceServed{};
+        bool Served = false; // the window was served: the busy cursor may show
+    };
+
+    platform::CallRoute Route() override;
+    void Await(platform::PendingCall& call) override;
+    void Queue(const std::function<void()>& run, bool input) noexcept;
+    // Runs what was queued, in order, until nothing is left.
+    void Drain() noexcept;
+    void RunHandler(const std::function<void()>& handler) noexcept;
+    void RunGuarded(const std::function<void()>& run) noexcept;
+    void EndBusy();
+
+    TApplicationHost& host_;
+    std::function<void(const std::string&)> report_;
+    const std::thread::id thread_ = std::this_thread::get_id();
+    State state_ = State::Idle;
+    Waits waits_;
+    std::deque<Queued> queued_;
+    platform::Service<platform::CallAwaiter>::Replace awaitsCalls_{*this};
+};
