@@ -47,7 +47,7 @@ SHARED = {"platform", "controls", "wave", "app"}
 STANDARD = set(
     """algorithm any array atomic barrier bit bitset charconv chrono codecvt compare complex
     concepts condition_variable coroutine deque exception execution expected flat_map flat_set
-    format forward_list functional future initializer_list iomanip ios iosfwd iostream istream
+    format forward_list functional future generator initializer_list iomanip ios iosfwd iostream istream
     iterator latch limits list locale map mdspan memory memory_resource mutex new numbers numeric
     optional ostream print queue random ranges ratio regex scoped_allocator semaphore set
     shared_mutex source_location span spanstream sstream stack stacktrace stdexcept stdfloat
@@ -55,9 +55,9 @@ STANDARD = set(
     typeindex typeinfo unordered_map unordered_set utility valarray variant vector version
     cassert cctype cerrno cfenv cfloat cinttypes climits clocale cmath csetjmp csignal cstdarg
     cstddef cstdint cstdio cstdlib cstring ctime cuchar cwchar cwctype
-    assert.h ctype.h errno.h fenv.h float.h inttypes.h limits.h locale.h math.h setjmp.h
-    signal.h stdarg.h stddef.h stdint.h stdio.h stdlib.h string.h time.h uchar.h wchar.h
-    wctype.h""".split()
+    assert.h ctype.h errno.h fenv.h float.h inttypes.h iso646.h limits.h locale.h math.h setjmp.h
+    signal.h stdalign.h stdarg.h stdbool.h stddef.h stdint.h stdio.h stdlib.h string.h time.h
+    uchar.h wchar.h wctype.h""".split()
 )
 GROUPS = {
     # Reaching the file system past the platform's waiting.
@@ -75,18 +75,21 @@ GROUPS = {
     "windows": {
         "system": "windows",
         "names": set(
-            """windows.h winbase.h windef.h winnt.h winuser.h winuser.rh winver.h wingdi.h
-            winreg.h winnetwk.h winerror.h winioctl.h winsock2.h ws2tcpip.h mmsystem.h mmreg.h
-            commctrl.h commdlg.h shellapi.h shlobj.h shlwapi.h objbase.h ole2.h oleauto.h
-            unknwn.h uxtheme.h dwmapi.h tlhelp32.h psapi.h dbghelp.h imm.h richedit.h tchar.h
-            direct.h io.h process.h""".split()
+            """windowsx.h ws2tcpip.h mmsystem.h mmreg.h mmdeviceapi.h audioclient.h commctrl.h
+            commdlg.h shellapi.h shlobj.h shlwapi.h shobjidl.h knownfolders.h objbase.h objidl.h
+            ole2.h oleacc.h oleauto.h uiautomation.h unknwn.h combaseapi.h propkey.h uxtheme.h
+            dwmapi.h tlhelp32.h psapi.h dbghelp.h imm.h richedit.h tchar.h versionhelpers.h
+            fileapi.h handleapi.h synchapi.h processthreadsapi.h libloaderapi.h sysinfoapi.h
+            errhandlingapi.h timeapi.h initguid.h lmcons.h sddl.h aclapi.h direct.h io.h
+            process.h""".split()
         ),
+        "prefix": "win",  # windows.h, winbase.h, winuser.rh, winnetwk.h…
     },
     "sdl": {"system": "linux", "names": {"sdl.h"}, "folders": {"sdl2"}, "prefix": "sdl_"},
     "sndfile": {"system": "linux", "names": {"sndfile.h", "sndfile.hh"}},
     "alsa": {"system": "linux", "folders": {"alsa"}},
     "xcb": {"system": "linux", "folders": {"xcb"}},
-    "qt": {"system": "linux", "pattern": re.compile(r"(qt\w*/)?q\w*(\.h)?")},
+    "qt": {"system": "linux", "pattern": re.compile(r"qt\w*(/.*)?|q\w*(\.h)?|qpa/.*")},
 }
 # The system headers each part of src may use; the longest matching path wins. A group of one
 # system's headers is only ever for that system's code.
