@@ -47,8 +47,9 @@ SHARED = {"platform", "controls", "wave", "app"}
 STANDARD = set(
     """algorithm any array atomic barrier bit bitset charconv chrono codecvt compare complex
     concepts condition_variable coroutine deque exception execution expected flat_map flat_set
-    format forward_list functional future generator initializer_list iomanip ios iosfwd iostream istream
-    iterator latch limits list locale map mdspan memory memory_resource mutex new numbers numeric
+    format forward_list functional future generator initializer_list iomanip ios iosfwd iostream
+    istream iterator latch limits list locale map mdspan memory memory_resource mutex new numbers
+    numeric
     optional ostream print queue random ranges ratio regex scoped_allocator semaphore set
     shared_mutex source_location span spanstream sstream stack stacktrace stdexcept stdfloat
     stop_token streambuf string string_view syncstream system_error thread tuple type_traits
@@ -75,7 +76,7 @@ GROUPS = {
     "windows": {
         "system": "windows",
         "names": set(
-            """windowsx.h ws2tcpip.h mmsystem.h mmreg.h mmdeviceapi.h audioclient.h commctrl.h
+            """ws2tcpip.h mmsystem.h mmreg.h mmdeviceapi.h audioclient.h commctrl.h
             commdlg.h shellapi.h shlobj.h shlwapi.h shobjidl.h knownfolders.h objbase.h objidl.h
             ole2.h oleacc.h oleauto.h uiautomation.h unknwn.h combaseapi.h propkey.h uxtheme.h
             dwmapi.h tlhelp32.h psapi.h dbghelp.h imm.h richedit.h tchar.h versionhelpers.h
@@ -83,7 +84,7 @@ GROUPS = {
             errhandlingapi.h timeapi.h initguid.h lmcons.h sddl.h aclapi.h direct.h io.h
             process.h""".split()
         ),
-        "prefix": "win",  # windows.h, winbase.h, winuser.rh, winnetwk.h…
+        "prefix": "win",  # windows.h, windowsx.h, winbase.h, winuser.rh, winnetwk.h…
     },
     "sdl": {"system": "linux", "names": {"sdl.h"}, "folders": {"sdl2"}, "prefix": "sdl_"},
     "sndfile": {"system": "linux", "names": {"sndfile.h", "sndfile.hh"}},
@@ -92,7 +93,8 @@ GROUPS = {
     "qt": {"system": "linux", "pattern": re.compile(r"qt\w*(/.*)?|q\w*(\.h)?|qpa/.*")},
 }
 # The system headers each part of src may use; the longest matching path wins. A group of one
-# system's headers is only ever for that system's code.
+# system's headers is only ever for that system's code (in sound: SDL2 for the Linux service,
+# Windows headers for win32/).
 HEADERS = {
     "platform": {"standard"},
     "platform/posix": {"standard", "files", "posix"},
@@ -210,7 +212,7 @@ class CMakeReader:
         self.build = root / "<build>"  # the binary folders, which nothing on disk is
         self.targets, self.aliases, self.functions = {}, {}, {}
         self.generated = {}  # path: (the source folder writing it, its text where CMake writes it)
-        self.forced = []  # (source folder, what): includes the build adds to every file it compiles
+        self.forced = []  # (source folder, what): includes the build adds to the files it compiles
 
     def run_file(self, path, scope):
         try:
