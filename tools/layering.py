@@ -128,6 +128,7 @@ LINKS = {
     "p1_qt": {"linux": {"p1_controls", "p1_wave", "Qt6::Widgets", "Qt6::DBus", "PkgConfig::XCB"}},
     "p1_win32": {"windows": {"p1_controls", "gdi32", "user32"}},
     "Project1": {"linux": {"p1_app", "p1_qt"}, "windows": {"p1_app", "p1_win32"}},
+    "UninstallFinish": {"windows": {"shell32"}},
 }
 FORCED = re.compile(r"^(-include|--include|-imacros)")
 INCLUDE = re.compile(r'^\s*(?:#|%:)\s*(?:include|include_next|import)\b\s*(.*)$')
