@@ -63,6 +63,7 @@ own gdbus monitor --session --dest $mpris.project1 --object-path /org/mpris/Medi
     >"$work/changes" 2>&1 &
 helpers+=($!)
 # announced TEXT: waits until a change announced holds TEXT.
+# shellcheck disable=SC2016 # expanded by that shell
 announced() { sees "announced $1" yes sh -c 'grep -qF -- "$1" "$2" && echo yes' sh "$1" "$work/changes"; }
 
 # Found on the bus, telling what it is and can do, each property readable or writable as the
