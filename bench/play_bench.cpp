@@ -159,13 +159,15 @@ double CpuSeconds() {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-// User and system time of the process while 10 s of 16-bit stereo 44.1 kHz play.
+// User and system time of the process while 10 s of 16-bit stereo 44.1 kHz play, at the volume
+// in percent given (100: the samples as decoded, none scaled).
 void CpuFor10Seconds(benchmark::State& state) {
     auto image = testsupport::MakeWave(
         {1, 2, 44100, 16}, testsupport::Pcm16Bytes(testsupport::SineTone(441, 10.0, 44100, 2)));
     for (auto _ : state) {
         SdlSoundOutput out;
         out.OutputDeviceCount();
+        out.SetVolume(static_cast<double>(state.range(0)) / 100);
         const double before = CpuSeconds();
         out.Play(image.data(), static_cast<std::int64_t>(image.size()), {});
         while (out.Playing())
@@ -201,7 +203,12 @@ BENCHMARK(PlayAfterStop)
     ->UseRealTime();
 BENCHMARK(PlayClickAfterRelease)->Iterations(30)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(PeakRssWhilePlaying)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(CpuFor10Seconds)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(CpuFor10Seconds)
+    ->Arg(100)
+    ->Arg(50)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 

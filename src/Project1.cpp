@@ -29,7 +29,8 @@ int main(int argc, char* argv[]) {
     try {
         Application.CreateForm(Form1);
         // The desktop's media controls click the window's Play and Stop.
-        MediaSession media(Application, *Form1->Button1, *Form1->Button2, *Form1->LMDWaveComp1);
+        MediaSession media(Application, *Form1->Button1, *Form1->Button2, *Form1->DirectoryListBox1,
+                           *Form1->FileListBox1, *Form1->LMDWaveComp1);
         const qtui::MprisService mpris(media, host, Application.Title());
         // Once the loop runs, every error goes to the error report; what comes out of Run was
         // raised while the window's controls were being created.

@@ -96,9 +96,11 @@ void TFileListBox::DoUserSelect(int index) {
 
 void TFileListBox::Report() {
     lastReported_ = ItemIndex();
-    if (!FileEdit) return;
-    FileEdit->SetText(ItemIndex() >= 0 ? Items()[ItemIndex()] : mask_);
-    FileEdit->SelectAll();
+    if (FileEdit) {
+        FileEdit->SetText(ItemIndex() >= 0 ? Items()[ItemIndex()] : mask_);
+        FileEdit->SelectAll();
+    }
+    if (OnChange) OnChange(this);
 }
 
 // --- directory list --------------------------------------------------------------------------

@@ -17,6 +17,8 @@ public:
 
     // Where the list reports the selected name (or the mask when none is selected).
     TEdit* FileEdit = nullptr;
+    // Raised after each report of the selection: a new one chosen, or the entries read again.
+    TNotifyEvent OnChange;
 
     const std::string& Mask() const { return mask_; }
     void SetMask(const std::string& mask);

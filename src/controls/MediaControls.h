@@ -22,6 +22,9 @@ public:
     };
     struct State {
         bool Playing = false; // exactly while its sound is heard
+        // Whether Play would play: a sound is heard, or a file is selected for the Play button.
+        bool CanPlay = false;
+        double Volume = 1.0; // the loudness of every sound, 0 (silent) to 1 (as recorded)
         std::optional<Track> Loaded;
         bool operator==(const State&) const = default;
     };
@@ -36,9 +39,17 @@ public:
     virtual bool Run(Command command) = 0;
     // The player now; a change since the last look is announced first.
     virtual const State& Now() = 0;
+    // Opens the wave file that a file URI names as the user would: its folder chosen in the
+    // lists, then the file in the file list, then Play clicked. False, and nothing done or kept
+    // for later, when the URI names no wave file of this machine or the command is not taken.
+    virtual bool Open(const std::string& uri) = 0;
     // Microseconds of the sound heard so far; 0 when none plays.
     virtual std::int64_t Position() const = 0;
+    // Sets the loudness of the sound playing and of every later one, held within 0 to 1; a value
+    // that is not a number changes nothing.
+    virtual void SetVolume(double volume) = 0;
     // Told once of every change of the state, from the event loop after the change (or when the
-    // state is looked at first), with the state announced before and the state now.
+    // state is looked at first, or at once for a new volume), with the state announced before
+    // and the state now.
     std::function<void(const State& before, const State& now)> OnChange;
 };

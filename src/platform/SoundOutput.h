@@ -27,6 +27,9 @@ public:
     // Whether a sound is heard: from a Play that returned true until Stop, the next Play, or its
     // last sample. A service that cannot tell says no.
     virtual bool Playing() { return false; }
+    // The loudness of the sound playing and of every later one: its samples times volume, from 0
+    // (silent) to 1 (as recorded, the start). A service that cannot change it plays at 1.
+    virtual void SetVolume(double /*volume*/) {}
     // Who is told that a sound has ended by itself (not by Stop or Play): called on a thread of
     // the service's own, never once SetEndNotice has returned with another. A service that
     // cannot tell never calls it.

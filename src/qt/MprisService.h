@@ -5,33 +5,25 @@
 
 #include "MediaControls.h"
 
-#include <QDBusVirtualObject>
+#include <QObject>
 
 namespace qtui {
 
 class QtHost;
 
-class MprisService final : public QDBusVirtualObject {
+class MprisService final : public QObject {
 public:
     // Goes on the session bus once the event loop runs, so that nothing waits for the bus before
     // the window is shown. Without a bus, or when it goes away, the player runs as before.
     MprisService(MediaControls& session, QtHost& host, const std::string& identity);
     ~MprisService() override;
 
-    QString introspect(const QString& path) const override;
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
-
 private:
     void Connect();
     void RequestName(const QString& name, bool orInstance);
-    void Call(const QDBusMessage& message, const QDBusConnection& connection);
-    void Properties(const QDBusMessage& message, const QDBusConnection& connection);
-    QVariantMap PropertiesOf(const QString& interface);
     void Announce(const MediaControls::State& before, const MediaControls::State& now);
 
     MediaControls& session_;
-    QtHost& host_;
-    QString identity_;
     bool registered_ = false;
 };
 

@@ -6,13 +6,16 @@
 #include <SDL.h>
 #include <alsa/asoundlib.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <pthread.h>
 #include <stdlib.h>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace sound {
@@ -43,6 +46,7 @@ struct Device {
     std::string stream;           // the name it was opened with
     std::unique_ptr<Voice> voice; // changed only under the service lock and the device lock
     Releaser* releaser = nullptr;
+    const std::atomic<float>* volume = nullptr; // the service's, read at each period
 };
 
 // What wakes the thread that closes devices. Its lock is taken last and held briefly, never
@@ -67,6 +71,30 @@ struct Releaser {
     }
 };
 
+// Scales count samples of type Sample by volume (at most 1, so that none overflows).
+template <typename Sample> void Scale(Uint8* samples, std::int64_t count, float volume) {
+    auto* sample = reinterpret_cast<Sample*>(samples);
+    for (std::int64_t i = 0; i < count; ++i) {
+        if constexpr (std::is_floating_point_v<Sample>)
+            sample[i] *= volume;
+        else
+            sample[i] = static_cast<Sample>(std::lround(static_cast<double>(sample[i]) * volume));
+    }
+}
+
+void ApplyVolume(Uint8* samples, std::int64_t frames, const DecodedFormat& format, float volume) {
+    if (volume == 1.0F) return; // the samples as recorded, bit for bit
+    const std::int64_t count = frames * format.Channels;
+    switch (format.Kind) {
+    case SampleKind::Int16:
+        return Scale<std::int16_t>(samples, count, volume);
+    case SampleKind::Int32:
+        return Scale<std::int32_t>(samples, count, volume);
+    case SampleKind::Float32:
+        return Scale<float>(samples, count, volume);
+    }
+}
+
 // Runs on SDL's audio thread with the device locked; touches only the device's voice.
 void FillBuffer(void* user, Uint8* stream, int len) {
     Device& device = *static_cast<Device*>(user);
@@ -76,6 +104,8 @@ void FillBuffer(void* user, Uint8* stream, int len) {
         const int frameBytes = voice->decoder.Format().FrameBytes();
         const std::int64_t wanted = len / frameBytes;
         const std::int64_t got = voice->decoder.Read(stream, wanted);
+        ApplyVolume(stream, got, voice->decoder.Format(),
+                    device.volume->load(std::memory_order_relaxed));
         voice->delivered.fetch_add(got, std::memory_order_relaxed);
         filled = static_cast<std::size_t>(got * frameBytes);
         if (got < wanted) {
@@ -146,6 +176,7 @@ struct SdlSoundOutput::State {
     Releaser releaser;
     std::mutex noticeLock; // held while the end notice is called or replaced
     std::function<void()> endNotice;
+    std::atomic<float> volume{1.0F};
     std::thread thread; // last: it uses everything above
 };
 
@@ -238,6 +269,7 @@ bool SdlSoundOutput::State::Open(const DecodedFormat& format, const std::string&
     opened->format = format;
     opened->stream = stream;
     opened->releaser = &releaser;
+    opened->volume = &volume;
     SDL_AudioSpec wanted{};
     wanted.freq = format.SampleRate;
     wanted.format = SdlFormat(format.Kind);
@@ -454,6 +486,11 @@ void SdlSoundOutput::Stop() {
         state_->activity += stopped;
     }
     if (stopped) state_->releaser.Notify();
+}
+
+void SdlSoundOutput::SetVolume(double volume) {
+    state_->volume.store(static_cast<float>(std::clamp(volume, 0.0, 1.0)),
+                         std::memory_order_relaxed);
 }
 
 void SdlSoundOutput::SetEndNotice(std::function<void()> notice) {

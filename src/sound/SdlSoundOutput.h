@@ -34,6 +34,8 @@ public:
     void Stop() override;
     // Whether a sound is open that has not reached its end.
     bool Playing() override;
+    // Taken from the next device period on.
+    void SetVolume(double volume) override;
     // The notice is called on the thread that releases the device, once the sound's last frames
     // have been handed to the output.
     void SetEndNotice(std::function<void()> notice) override;

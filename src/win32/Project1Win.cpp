@@ -31,7 +31,9 @@ int main() {
         try {
             Application.CreateForm(Form1);
             // The keyboard's media keys play and stop as the window's buttons do.
-            MediaSession media(Application, *Form1->Button1, *Form1->Button2, *Form1->LMDWaveComp1);
+            MediaSession media(Application, *Form1->Button1, *Form1->Button2,
+                               *Form1->DirectoryListBox1, *Form1->FileListBox1,
+                               *Form1->LMDWaveComp1);
             host.SetMediaControls(&media);
             // Once the loop runs, every error goes to the error report; what comes out of Run
             // was raised while the window's controls were being created.

@@ -3,15 +3,22 @@ The file's first tenth of a second marks where it began (the test plays each fil
 on a device opened anew into a file of its own, the one before removed); everything from there to
 the last sound must be its samples, byte for byte.
 
-usage: heard.py MODE HEARD WAVE   exit code 0 when HEARD holds WAVE as MODE says: "playing" (it
-                                  sounds and has not ended), "cut" (it stopped before its end,
-                                  then a quarter of a second of silence), "whole" (all of it, then
-                                  silence); one line on what was heard"""
-import sys, wave
-mode, heard_path, wave_path = sys.argv[1:]
+usage: heard.py MODE HEARD WAVE [VOLUME]
+    exit code 0 when HEARD holds WAVE (16-bit samples times VOLUME, rounded half away from zero,
+    when given) as MODE says: "playing" (it sounds and has not ended), "cut" (it stopped before
+    its end, then a quarter of a second of silence), "whole" (all of it, then silence); one line
+    on what was heard"""
+import array, math, sys, wave
+mode, heard_path, wave_path = sys.argv[1:4]
 with wave.open(wave_path) as w:
     per_second = w.getframerate() * w.getnchannels() * w.getsampwidth()
     samples = w.readframes(w.getnframes())
+if len(sys.argv) > 4:
+    volume = float(sys.argv[4])
+    scaled = array.array("h", samples)
+    for i, s in enumerate(scaled):
+        scaled[i] = int(math.copysign(math.floor(abs(s * volume) + 0.5), s))
+    samples = scaled.tobytes()
 try:
     with open(heard_path, "rb") as f:
         heard = f.read()

@@ -74,11 +74,11 @@ start_player() {
 }
 
 a11y() { /usr/bin/python3 "$here/a11y.py" Project1 "$@"; }
-# hears MODE WAVE: waits until the sound output that SDL's disk driver writes into $heard holds
-# WAVE's samples as MODE says (heard.py).
+# hears MODE WAVE [VOLUME]: waits until the sound output that SDL's disk driver writes into $heard
+# holds WAVE's samples (at VOLUME) as MODE says (heard.py).
 hears() {
     local got="" end=$((SECONDS + 60))
-    until got=$(python3 "$here/heard.py" "$1" "$heard" "$2"); do
+    until got=$(python3 "$here/heard.py" "$1" "$heard" "$2" "${@:3}"); do
         [ $SECONDS -ge $end ] && fail "$(basename "$2") should be $1: $got"
         sleep 0.1
     done

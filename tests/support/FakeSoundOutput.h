@@ -23,6 +23,7 @@ public:
     const std::uint8_t* playing = nullptr; // the image being played, if any
     bool imageChangedWhilePlaying = false;
     std::string application, stream; // the labels of the last play
+    double volume = 1.0;
 
     int OutputDeviceCount() override { return devices; }
     bool Play(const std::uint8_t* image, std::int64_t size,
@@ -43,6 +44,7 @@ public:
         calls.push_back("stop");
     }
     bool Playing() override { return playing != nullptr; }
+    void SetVolume(double level) override { volume = level; }
     void SetEndNotice(std::function<void()> notice) override { notice_ = std::move(notice); }
     // The sound reaches its end: the service no longer reads the image and tells so.
     void End() {

@@ -272,6 +272,8 @@ TEST_F(FolderBrowser, SelectingAFileReportsItsNameUnlessItWasTheLastReported) {
     tree.Dir("songs/sub");
     Start("songs");
     edit->log.clear();
+    std::vector<int> told; // the selection at each change the file list raised
+    Files().OnChange = [&](TObject*) { told.push_back(Files().ItemIndex()); };
     Files().UserSelect(1);
     EXPECT_EQ(edit->log, (std::vector<std::string>{"b.wav", "[all]"}));
 
@@ -299,6 +301,8 @@ TEST_F(FolderBrowser, SelectingAFileReportsItsNameUnlessItWasTheLastReported) {
     Open("songs");
     EXPECT_EQ(Entries(Files()), (std::vector<std::string>{"a.wav", "b.wav", "c.wav"}));
     EXPECT_EQ(Files().ItemIndex(), -1);
+    // Each report is raised as a change, and nothing else.
+    EXPECT_EQ(told, (std::vector<int>{1, 0, -1, -1}));
 }
 
 TEST_F(FolderBrowser, ChoosingDrivesChangesToTheirRootsAndKeepsARefusedOneAsTheSelectorsDrive) {

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +21,7 @@
 #include <random>
 #include <stdlib.h>
 #include <thread>
+#include <type_traits>
 #include <unistd.h>
 
 namespace {
@@ -168,18 +171,55 @@ TEST_F(DiskOutput, Pcm16ReachesTheDeviceByteForByte) {
     EXPECT_EQ(Sound(PlayToTheEnd(wave)), Sound(Pcm(wave)));
 }
 
-TEST_F(DiskOutput, EveryEncodingReachesTheDeviceAsDecoded) {
-    for (const auto& image : testsupport::EveryEncoding()) {
-        SCOPED_TRACE(image.Name);
-        sound::WaveDecoder decoder;
-        ASSERT_TRUE(
-            decoder.Open(image.Bytes.data(), static_cast<std::int64_t>(image.Bytes.size())));
-        std::vector<std::uint8_t> decoded(1 << 16);
-        const auto frames = decoder.Read(decoded.data(), 4096);
-        decoded.resize(static_cast<std::size_t>(frames * decoder.Format().FrameBytes()));
-        out.emplace();
-        EXPECT_EQ(Sound(PlayToTheEnd(image.Bytes)), Sound(decoded));
+// Decoded samples of kind Sample times volume, integers rounded to the nearest.
+template <typename Sample> void ScaleDecoded(std::vector<std::uint8_t>& bytes, double volume) {
+    for (std::size_t at = 0; at + sizeof(Sample) <= bytes.size(); at += sizeof(Sample)) {
+        Sample sample;
+        std::memcpy(&sample, bytes.data() + at, sizeof sample);
+        if constexpr (std::is_floating_point_v<Sample>)
+            sample = static_cast<Sample>(sample * static_cast<float>(volume));
+        else
+            sample = static_cast<Sample>(std::lround(static_cast<double>(sample) * volume));
+        std::memcpy(bytes.data() + at, &sample, sizeof sample);
     }
+}
+
+TEST_F(DiskOutput, EveryEncodingReachesTheDeviceAsDecodedAtTheVolumeSet) {
+    for (const double volume : {1.0, 0.5, 0.0}) {
+        for (const auto& image : testsupport::EveryEncoding()) {
+            SCOPED_TRACE(image.Name + " at " + std::to_string(volume));
+            sound::WaveDecoder decoder;
+            ASSERT_TRUE(
+                decoder.Open(image.Bytes.data(), static_cast<std::int64_t>(image.Bytes.size())));
+            std::vector<std::uint8_t> decoded(1 << 16);
+            const auto frames = decoder.Read(decoded.data(), 4096);
+            decoded.resize(static_cast<std::size_t>(frames * decoder.Format().FrameBytes()));
+            switch (decoder.Format().Kind) {
+            case sound::SampleKind::Int16:
+                ScaleDecoded<std::int16_t>(decoded, volume);
+                break;
+            case sound::SampleKind::Int32:
+                ScaleDecoded<std::int32_t>(decoded, volume);
+                break;
+            case sound::SampleKind::Float32:
+                ScaleDecoded<float>(decoded, volume);
+                break;
+            }
+            out.emplace();
+            out->SetVolume(volume);
+            EXPECT_EQ(Sound(PlayToTheEnd(image.Bytes)), Sound(decoded));
+        }
+    }
+}
+
+TEST_F(DiskOutput, AVolumeSetWhileASoundPlaysTakesItFromThenOn) {
+    const auto wave = Tone(0.5);
+    PlayAndWaitForTheStart(wave);
+    out->SetVolume(0.0);
+    EXPECT_TRUE(Eventually([&] { return !out->Playing(); }));
+    const auto written = Sound(Written());
+    EXPECT_LT(written.size(), Pcm(wave).size() / 2);
+    EXPECT_TRUE(StartOf(written, Sound(Pcm(wave))));
 }
 
 TEST_F(DiskOutput, ANewSoundCutsTheOldOneOffAndPlaysWhole) {
