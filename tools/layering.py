@@ -769,6 +769,10 @@ class Checker:
         """What is wrong with one include of a file, compiled for a system with include folders."""
         system, folders = context
         own = layer(relative)
+        # Qt's moc output of this very file, which the build writes (AUTOMOC): it includes only
+        # what the file does.
+        if quoted and own == "qt" and name == path.stem + ".moc":
+            return
         mine = folder_system(relative) or (None if own in SHARED else self.systems.get(path))
         target = self.resolve(path, name, quoted, folders, system)
         if target is None:
