@@ -114,8 +114,8 @@ public:
     virtual void EndBusy() {}
     // Takes the program's windows off the screen at once: the program ends next.
     virtual void HideWindows() {}
-    // Runs call on the main thread from the event loop, soon; a host without a loop drops it.
-    // Thread: any.
+    // Runs call on the main thread from the event loop, soon; a host without a loop drops it,
+    // but one that serves a window must run it. Thread: any.
     virtual void Post(std::function<void()> /*call*/) {}
 };
 
@@ -145,6 +145,10 @@ public:
     // User input that the window system brought while the window was served
     // (HandlerQueue::Hold).
     void Hold(const std::function<void()>& input) noexcept { queue_.Hold(input); }
+    // Whether user input that comes now is held (HandlerQueue::HoldsInput), and whether the
+    // window is served while a call waits.
+    bool HoldsInput() const { return queue_.HoldsInput(); }
+    bool Serving() const { return queue_.Serving(); }
     void ShowException(const std::string& message) { queue_.Report(message); }
     // Whether an error box is shown: the window takes no input until it is closed.
     bool ShowingErrorBox() const { return queue_.Now() == HandlerQueue::State::Reporting; }

@@ -9,11 +9,16 @@
 HandlerQueue::HandlerQueue(TApplicationHost& host, std::function<void(const std::string&)> report)
     : host_(host), report_(std::move(report)) {}
 
+HandlerQueue::~HandlerQueue() {
+    *self_ = nullptr;
+}
+
 void HandlerQueue::Dispatch(const std::function<void()>& handler) noexcept {
     switch (state_) {
     case State::Running:
     case State::Serving:
     case State::Reporting:
+    case State::ReplayDue:
         Queue(handler, false);
         return;
     case State::Draining:
@@ -24,6 +29,25 @@ void HandlerQueue::Dispatch(const std::function<void()>& handler) noexcept {
         break;
     }
     RunHandler(handler);
+    DrainSoon();
+}
+
+void HandlerQueue::DrainSoon() noexcept {
+    if (queued_.empty()) return;
+    // The handler may have run within the delivery of an input (a button's click) that the
+    // window system has not finished yet: with a window, what was queued runs from the event
+    // loop, once that delivery is over, and input that comes until then is held behind it.
+    if (host_.ServesWindow()) {
+        try {
+            state_ = State::ReplayDue;
+            host_.Post([self = std::weak_ptr<HandlerQueue*>(self_)] {
+                if (const auto queue = self.lock(); queue && *queue) (*queue)->Drain();
+            });
+            return;
+        } catch (...) {
+            // No memory to post it: it runs here.
+        }
+    }
     Drain();
 }
 
@@ -80,6 +104,7 @@ platform::CallRoute HandlerQueue::Route() {
     case State::Idle:
     case State::Draining:
     case State::Reporting:
+    case State::ReplayDue:
         break;
     }
     return CallRoute::RightHere;
@@ -122,10 +147,11 @@ void HandlerQueue::Report(const std::string& message) {
     } restore{state_, before};
     state_ = State::Reporting;
     report_(message);
-    // Shown outside any handler: what came meanwhile runs now.
+    // Shown outside any handler: what came meanwhile runs next.
     if (before == State::Idle) {
         state_ = State::Idle;
-        Drain();
+        DrainSoon();
+        restore.before = state_;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -22,20 +23,29 @@ public:
         Running,   // a handler runs; the calls it makes are awaited by this queue
         Serving,   // the handler awaits a call while the window is served: user input is held
         Reporting, // the handler's error box is shown
+        ReplayDue, // the handler has ended; what was queued runs from the event loop next, and
+                   // input that comes until then is held behind it
     };
 
     // report shows an error's message in the box; it returns when the box is closed.
     HandlerQueue(TApplicationHost& host, std::function<void(const std::string&)> report);
+    ~HandlerQueue() override;
+    HandlerQueue(const HandlerQueue&) = delete;
+    HandlerQueue& operator=(const HandlerQueue&) = delete;
 
     State Now() const { return state_; }
+    // Whether user input that the window system brings now is to be held (Hold), not handled.
+    bool HoldsInput() const { return state_ == State::Serving || state_ == State::ReplayDue; }
+    // Whether the window is served while a call waits: a close now ends the program.
+    bool Serving() const { return state_ == State::Serving; }
 
     // Runs one event's handler, or queues it while another runs (or is served, or reports), to
     // run once that one has ended, in the order they came. Any error it raises is reported and
     // ends only it.
     void Dispatch(const std::function<void()>& handler) noexcept;
-    // User input that the window system brought while the window was served: replayed once the
-    // handler has ended, in order with every other event queued, as if it came then. Its replay
-    // runs the handlers it raises at once.
+    // User input that the window system brought while HoldsInput: replayed from the event loop
+    // once the handler has ended, in order with every other event queued, as if it came then.
+    // Its replay runs the handlers it raises at once.
     void Hold(const std::function<void()>& input) noexcept;
     // Reports an error in a box, the busy cursor ended first.
     void Report(const std::string& message);
@@ -55,7 +65,9 @@ private:
     platform::CallRoute Route() override;
     void Await(platform::PendingCall& call) override;
     void Queue(const std::function<void()>& run, bool input) noexcept;
-    // Runs what was queued, in order, until nothing is left.
+    // Runs what was queued, in order, until nothing is left: from the event loop where there is
+    // a window, else at once.
+    void DrainSoon() noexcept;
     void Drain() noexcept;
     void RunHandler(const std::function<void()>& handler) noexcept;
     void RunGuarded(const std::function<void()>& run) noexcept;
@@ -68,4 +80,6 @@ private:
     Waits waits_;
     std::deque<Queued> queued_;
     platform::Service<platform::CallAwaiter>::Replace awaitsCalls_{*this};
+    // What a posted drain finds this queue by; null once the queue is gone.
+    std::shared_ptr<HandlerQueue*> self_ = std::make_shared<HandlerQueue*>(this);
 };

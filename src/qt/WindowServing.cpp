@@ -4,12 +4,15 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace qtui {
@@ -23,6 +26,46 @@ const QWindow* WindowOf(const QObject* object) {
         if (const QWidget* top = static_cast<const QWidget*>(object)->window())
             return top->windowHandle();
     return nullptr;
+}
+
+// Input as it was when it came, made again when it is replayed. A pointer's event cannot simply be
+// copied: Qt shares its point with the pointing device's current one, which later input moves, so
+// a copy would be replayed where the pointer went afterwards. Its values are kept instead.
+std::function<std::unique_ptr<QEvent>()> Kept(const QEvent& event) {
+    switch (event.type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove: {
+        const auto& mouse = static_cast<const QMouseEvent&>(event);
+        return [type = mouse.type(), position = mouse.position(), scene = mouse.scenePosition(),
+                global = mouse.globalPosition(), button = mouse.button(), buttons = mouse.buttons(),
+                modifiers = mouse.modifiers(), device = mouse.pointingDevice(),
+                timestamp = mouse.timestamp()] {
+            auto made = std::make_unique<QMouseEvent>(type, position, scene, global, button,
+                                                      buttons, modifiers, device);
+            made->setTimestamp(timestamp);
+            return std::unique_ptr<QEvent>(std::move(made));
+        };
+    }
+    case QEvent::Wheel: {
+        const auto& wheel = static_cast<const QWheelEvent&>(event);
+        return [position = wheel.position(), global = wheel.globalPosition(),
+                pixels = wheel.pixelDelta(), angle = wheel.angleDelta(), buttons = wheel.buttons(),
+                modifiers = wheel.modifiers(), phase = wheel.phase(), inverted = wheel.inverted(),
+                source = wheel.source(), device = wheel.pointingDevice(),
+                timestamp = wheel.timestamp()] {
+            auto made = std::make_unique<QWheelEvent>(position, global, pixels, angle, buttons,
+                                                      modifiers, phase, inverted, source, device);
+            made->setTimestamp(timestamp);
+            return std::unique_ptr<QEvent>(std::move(made));
+        };
+    }
+    default:
+        return [copy = std::shared_ptr<QEvent>(event.clone())] {
+            return std::unique_ptr<QEvent>(copy->clone());
+        };
+    }
 }
 
 } // namespace
@@ -107,7 +150,7 @@ bool WindowServing::Close() {
 }
 
 bool WindowServing::eventFilter(QObject* receiver, QEvent* event) {
-    if (!loop_ || event == replayed_) return false;
+    if (!application_ || !application_->HoldsInput() || event == replayed_) return false;
     const input::Kind kind = InputKindOf(event->type());
     // What the window system brings to a window comes spontaneously; an input method's commit
     // is sent by Qt to the object with the focus.
@@ -117,19 +160,19 @@ bool WindowServing::eventFilter(QObject* receiver, QEvent* event) {
     if (!brought) return false;
     switch (input::RuleFor(kind)) {
     case input::WhileServed::EndsProgram:
+        // Once the call has ended, a close is handled as at any time.
         return Close();
     case input::WhileServed::HandledAsNow:
         return false;
     case input::WhileServed::Held:
         break;
     }
-    if (!application_) return false;
     // An input method's commit goes where the focus is when it is replayed, as the keys do
     // through their window.
     const bool toFocus = kind == input::Kind::InputMethod;
-    application_->Hold([this, toFocus, target = QPointer<QObject>(receiver),
-                        held = std::shared_ptr<QEvent>(event->clone())] {
-        Replay(toFocus ? QPointer<QObject>(QGuiApplication::focusObject()) : target, *held);
+    application_->Hold([this, toFocus, target = QPointer<QObject>(receiver), held = Kept(*event)] {
+        const std::unique_ptr<QEvent> again = held();
+        Replay(toFocus ? QPointer<QObject>(QGuiApplication::focusObject()) : target, *again);
     });
     return true;
 }
@@ -139,7 +182,9 @@ void WindowServing::Replay(const QPointer<QObject>& receiver, QEvent& event) {
     // gone, takes none.
     const QWindow* modal = QGuiApplication::modalWindow();
     const QWindow* window = WindowOf(receiver.data());
-    if (!window || (modal && modal != window && !modal->isAncestorOf(window))) return;
+    if (!window || !window->isVisible() ||
+        (modal && modal != window && !modal->isAncestorOf(window)))
+        return;
     const QEvent* outer = replayed_;
     replayed_ = &event;
     QCoreApplication::sendEvent(receiver, &event);

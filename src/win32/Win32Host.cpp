@@ -17,6 +17,8 @@ namespace {
 constexpr wchar_t ApplicationClass[] = L"TApplication";
 // Posted to the application's window when it is activated: the main window takes the input.
 constexpr UINT ActivateMainMessage = WM_APP + 2;
+// Posted to the application's window with a call to run from the loop (Post), which it owns.
+constexpr UINT PostedCallMessage = WM_APP + 3;
 // The program's icon in its resources.
 constexpr int IconResource = 1;
 
@@ -136,6 +138,12 @@ LRESULT Win32Host::Handle(UINT message, WPARAM w, LPARAM l) {
     case ActivateMainMessage:
         if (main && IsWindowVisible(main) && IsWindowEnabled(main)) SetActiveWindow(main);
         return 0;
+    case PostedCallMessage: {
+        const std::unique_ptr<std::function<void()>> call(
+            reinterpret_cast<std::function<void()>*>(l));
+        (*call)();
+        return 0;
+    }
     case WM_APPCOMMAND:
         // The taskbar entry has the focus.
         if (MediaCommand(GET_APPCOMMAND_LPARAM(l))) return TRUE;
@@ -214,8 +222,15 @@ void Win32Host::Run(TForm& mainForm, const std::function<void()>& firstReading) 
     firstReading();
 
     MSG message;
-    while (GetMessageW(&message, nullptr, 0, 0) > 0)
-        Pump(message);
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        // Input that comes once a call has ended, before what was held meanwhile is replayed, is
+        // held behind it.
+        if (application_->HoldsInput() &&
+            input::RuleFor(InputKindOf(message)) == input::WhileServed::Held)
+            Hold(message);
+        else
+            Pump(message);
+    }
     // The window goes off the screen before the form and its controls are destroyed.
     mainWindow_ = nullptr;
     window.reset();
@@ -284,20 +299,28 @@ void Win32Host::ServePending() {
             closed_ = true;
             break;
         case input::WhileServed::Held:
-            if (application_) {
-                // With the keys' state as it was when the input came: the form's keys and the
-                // controls read it as they handle the input.
-                KeyState keys{};
-                GetKeyboardState(keys.data());
-                application_->Hold([this, message, keys] { Replay(message, keys); });
-                break;
-            }
-            [[fallthrough]];
+            Hold(message);
+            break;
         case input::WhileServed::HandledAsNow:
             DispatchMessageW(&message);
             break;
         }
     }
+}
+
+void Win32Host::Hold(const MSG& message) {
+    // With the keys' state as it was when the input came: the form's keys and the controls read
+    // it as they handle the input.
+    KeyState keys{};
+    GetKeyboardState(keys.data());
+    application_->Hold([this, message, keys] { Replay(message, keys); });
+}
+
+void Win32Host::Post(std::function<void()> call) {
+    auto posted = std::make_unique<std::function<void()>>(std::move(call));
+    if (window_ &&
+        PostMessageW(window_, PostedCallMessage, 0, reinterpret_cast<LPARAM>(posted.get())))
+        posted.release();
 }
 
 void Win32Host::Replay(MSG message, KeyState keys) {

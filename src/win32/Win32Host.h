@@ -7,6 +7,7 @@
 
 #include "SystemHeaders.h"
 #include <array>
+#include <functional>
 
 namespace win32ui {
 
@@ -34,6 +35,7 @@ public:
     bool ServeWhile(platform::PendingCall& call, Clock::time_point busyAt) override;
     void EndBusy() override;
     void HideWindows() override;
+    void Post(std::function<void()> call) override;
 
     HWND ApplicationWindow() const { return window_; }
     HINSTANCE Instance() const { return instance_; }
@@ -64,6 +66,8 @@ private:
     void Pump(const MSG& message);
     // Handles what is pending while a call waits: user input is held, the rest dispatched.
     void ServePending();
+    // Holds user input, to be replayed once the handler has ended.
+    void Hold(const MSG& message);
     // User input held while a call waited, handled as it would have been when it came.
     void Replay(MSG message, KeyState keys);
     // The cursor of the window under the pointer, set anew.

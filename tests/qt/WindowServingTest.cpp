@@ -68,9 +68,13 @@ TEST(WindowServing, ServesTheWindowHoldsInputUntilTheHandlerEndsAndShowsTheBusyC
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(textWhileWaiting, "*.wav");
     EXPECT_EQ(textAtHandlersEnd, "*.wav");
-    // Handled once the handler has ended, before the next event.
-    EXPECT_EQ(edit->text(), "typed ещё");
-    EXPECT_EQ(Form1->Edit1->Text(), "typed ещё");
+    // Replayed from the loop once the handler has ended; a key that comes before that is held
+    // behind what was held.
+    EXPECT_TRUE(form.app->HoldsInput());
+    QTest::keyClick(form.window->windowHandle(), '!');
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.app->HoldsInput(); }, 10000));
+    EXPECT_EQ(edit->text(), "typed ещё!");
+    EXPECT_EQ(Form1->Edit1->Text(), "typed ещё!");
     ::close(pipe[0]);
     ::close(pipe[1]);
 }

@@ -104,9 +104,8 @@ row_double_click() {
     [ "$(times_asked "readdir /bravo")" = 0 ] || fail "bravo was opened"
 }
 
-# A click on Play plays the file that was selected when Play was clicked. Not yet in the table:
-# on the Qt window the held click on Play is lost while Play's own click waits, as held input is
-# replayed within the delivery of the click whose handler waited.
+# A click on Play plays the file that was selected when Play was clicked, also while Play's own
+# earlier click waits.
 row_play_plays_what_was_selected() {
     drv_click FileListBox1 w01.wav
     hold
@@ -171,7 +170,8 @@ row_wheel() {
     expect "the file list scrolled by a notch" 3 drv_top FileListBox1
 }
 
-table_rows=(row_keys_in_order row_double_click row_close row_error_box row_wheel)
+table_rows=(row_keys_in_order row_double_click row_play_plays_what_was_selected row_close
+    row_error_box row_wheel)
 
 # play_table: every row, on a fresh player, on the share as it is mounted now.
 play_table() {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -46,6 +47,14 @@ struct ServingHost final : TApplicationHost {
         if (busy) log.push_back("busy ends");
         busy = false;
     }
+    std::vector<std::function<void()>> posted;
+    void Post(std::function<void()> call) override { posted.push_back(std::move(call)); }
+    // Runs the loop until nothing more is posted.
+    void RunPosted() {
+        while (!posted.empty())
+            for (const auto& call : std::exchange(posted, {}))
+                call();
+    }
 };
 
 // A handler's call that waits: the window is served meanwhile.
@@ -61,13 +70,15 @@ struct Queue {
     std::vector<std::string> log;
     // Logs what happens with the queue's state then.
     void Log(const std::string& what) {
-        static const char* const states[] = {"idle", "draining", "running", "serving", "reporting"};
+        static const char* const states[] = {"idle",    "draining",  "running",
+                                             "serving", "reporting", "replay due"};
         log.push_back(what + " (" + states[static_cast<int>(queue.Now())] + ")");
     }
 };
 
-// While a handler waits, input is held and other events queue; once it has ended they run in the
-// order they came, and what a held input's replay raises runs at once, as that input is handled.
+// While a handler waits, input is held and other events queue; once it has ended they run from the
+// loop in the order they came, and what a held input's replay raises runs at once, as that input
+// is handled. Until then input is still held, behind them.
 TEST(HandlerQueue, HeldInputAndQueuedEventsRunAfterTheHandlerInTheOrderTheyCame) {
     Queue q;
     q.host.meanwhile = [&](TestCall&) {
@@ -85,10 +96,16 @@ TEST(HandlerQueue, HeldInputAndQueuedEventsRunAfterTheHandlerInTheOrderTheyCame)
         q.Log("handler ends");
     });
     q.Log("after");
-    EXPECT_EQ(q.log, (std::vector<std::string>{"handler begins (running)", "served (serving)",
-                                               "handler ends (running)", "key replayed (draining)",
-                                               "its handler (running)", "media command (running)",
-                                               "click replayed (draining)", "after (idle)"}));
+    EXPECT_TRUE(q.queue.HoldsInput());
+    q.queue.Hold([&] { q.Log("key after the wait"); });
+    q.host.RunPosted();
+    q.Log("loop ran");
+    EXPECT_EQ(q.log, (std::vector<std::string>{
+                         "handler begins (running)", "served (serving)", "handler ends (running)",
+                         "after (replay due)", "key replayed (draining)", "its handler (running)",
+                         "media command (running)", "click replayed (draining)",
+                         "key after the wait (draining)", "loop ran (idle)"}));
+    EXPECT_FALSE(q.queue.HoldsInput());
     EXPECT_EQ(q.host.log, (std::vector<std::string>{"busy ends"}));
 }
 
@@ -112,7 +129,9 @@ TEST(HandlerQueue, TheBusyCursorEndsBeforeABoxAndEventsDuringABoxRunAfterIt) {
         q.queue.Report("in a handler");
         q.Log("handler goes on");
     });
+    q.host.RunPosted();
     q.queue.Report("outside");
+    q.host.RunPosted();
     EXPECT_EQ(q.log,
               (std::vector<std::string>{"box shown (reporting)", "handler goes on (running)",
                                         "event during the box (running)", "box shown (reporting)",
