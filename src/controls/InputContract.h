@@ -16,8 +16,10 @@
 // asked.
 //
 // Held input. User input that comes while the window is served is held, in the order it came,
-// and replayed once the handler has ended, before any event that comes after it, as if it came
-// then:
+// and replayed as if it came then, once the handler has ended: from the event loop, after the
+// window system has finished delivering the input whose handler waited, and before anything
+// that comes after it (input that comes until the replay is held behind it). Each is kept as it
+// came, its position too, whatever the pointer did afterwards:
 // - a key press or release goes to the control that has the focus when it is replayed (so keys
 //   typed ahead act in order, and a Tab among them moves the focus for the keys after it), with
 //   the keys' state of when it came; the character a key types is made and handled as that key
