@@ -63,7 +63,8 @@ inline CallAwaiter& CallAwaiter::Default() {
 }
 
 // Ends the process at once with status 0 while a call may still wait in the system, without
-// the normal shut-down: open files are closed first, so that peers see the program go now.
+// the normal shut-down and without a call that could wait itself: the connections to peers are
+// closed first, so that they see the program go now.
 // Thread: any.
 [[noreturn]] void EndProcessNow();
 

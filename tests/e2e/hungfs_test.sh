@@ -24,7 +24,7 @@ end_first='kill -9 ${fs:-} 2>/dev/null; umount -l "$share" 2>/dev/null || true'
 mkdir "$share"
 # slow.wav answers once the gate is there.
 gate=$work/gate
-own /usr/bin/python3 "$here/slowfs.py" "$share" "$gate" >"$work/fs.log" 2>&1 &
+own /usr/bin/python3 "$here/slowfs.py" "$share" "$gate" stuck >"$work/fs.log" 2>&1 &
 # shellcheck disable=SC2034 # ended by end_first
 fs=$!
 # Mounted, or given up by the file system (a chroot or a container may refuse the mount),

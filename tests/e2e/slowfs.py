@@ -4,10 +4,12 @@ answers), reading hung.wav never ends, nor does listing the folder hung. The fol
 symbolic links to ok.wav; for as long as the file GATE-links is missing, each takes a few
 milliseconds to look up (a share with a long round trip) and the folder lists new ones, so that
 the look-ups go on until the test says; then the folder ends where its furthest reader was and
-keeps those links ("listed /links N"). Everything else answers at once. Runs in the foreground
-until it is ended; what it was asked is written to stdout as it is asked.
+keeps those links ("listed /links N"). With "stuck", a share whose server is stuck on hung.wav
+answers not even the flush of its closing ("flush /hung.wav"), as a close of it asks. Everything
+else answers at once. Runs in the foreground until it is ended; what it was asked is written to
+stdout as it is asked.
 
-usage: slowfs.py MOUNTPOINT GATE"""
+usage: slowfs.py MOUNTPOINT GATE [stuck]"""
 import errno
 import itertools
 import os
@@ -47,8 +49,9 @@ class PagedFuse(FUSE):
 
 
 class SlowFs(Operations):
-    def __init__(self, gate):
+    def __init__(self, gate, stuck):
         self.gate = gate
+        self.stuck = stuck
         self.content = wave()
         self.files = {"/ok.wav", "/slow.wav", "/hung.wav", "/hung/inside.wav"}
         self.dirs = {"/", "/hung", "/fine", "/links"}
@@ -113,6 +116,13 @@ class SlowFs(Operations):
             self.never.wait()
         return self.content[offset:offset + size]
 
+    def flush(self, path, fh):
+        if path == "/hung.wav" and self.stuck:
+            self.log(f"flush {path}")
+            self.never.wait()
+        return 0
+
 
 if __name__ == "__main__":
-    PagedFuse(SlowFs(sys.argv[2]), sys.argv[1], foreground=True, nothreads=False, ro=True)
+    PagedFuse(SlowFs(sys.argv[2], sys.argv[3:] == ["stuck"]), sys.argv[1], foreground=True,
+              nothreads=False, ro=True)
