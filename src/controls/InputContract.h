@@ -39,7 +39,9 @@
 // media key) wait in the same queue, in the order they came.
 //
 // A close (the frame's close button, the window manager's or the taskbar's close, Alt+F4) while
-// the window is served ends the program at once with status 0; nothing held is replayed.
+// the window is served ends the program at once with status 0; nothing held is replayed. Once
+// the call has ended a close is handled as at any time, and held input it comes before is
+// dropped with the window.
 //
 // The busy cursor. Once a handler has waited BusyAfter in calls, counted from its start, the
 // program's windows show the busy cursor over their client areas; the frame keeps its own
