@@ -3,8 +3,10 @@
 //   visible children without an update region), Project1.exe in a folder of a few waves against
 //   the bare window program;
 // - the file list: Project1.exe started in a folder of 100,000 wave files, from its form shown to
-//   its file list holding them all, against a bare FindFirstFileExW loop over the folder; and the
-//   longest the window then took to answer a message, until the playlist is filled too;
+//   its file list holding them all, against a bare FindFirstFileExW loop over the folder, and
+//   against the two loops of both lists' readings (the directory list's of the folder's
+//   subdirectories, then the waves); and the longest the window then took to answer a message,
+//   until the playlist is filled too;
 // - memory: the same program once the add button has copied them into the playlist too, both
 //   lists at 100,000 entries, against the bare window holding the same names in one list box:
 //   what the program holds beyond that, as a multiple of the names' bytes (UTF-16, as a list
@@ -246,24 +248,39 @@ std::pair<double, double> BareHolding(const std::wstring& exe, const std::wstrin
 // The names' bytes as a list box holds them: UTF-16, each with its end.
 double namesMiB = 0;
 
-double BareListing(const std::wstring& folder) {
+// A bare FindFirstFileExW loop over the folder for mask, keeping the names of the directories or
+// of the other entries; the time it took.
+double BareListing(const std::wstring& folder, const wchar_t* mask, bool directories,
+                   std::vector<std::wstring>& names) {
     const double start = Now();
     WIN32_FIND_DATAW entry;
-    HANDLE search = FindFirstFileExW((folder + L"\\*.wav").c_str(), FindExInfoBasic, &entry,
+    HANDLE search = FindFirstFileExW((folder + L"\\" + mask).c_str(), FindExInfoBasic, &entry,
                                      FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
     if (search == INVALID_HANDLE_VALUE) Fail("cannot list the big folder");
-    std::vector<std::wstring> names;
     do {
-        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        if (((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) == directories)
             names.emplace_back(entry.cFileName);
     } while (FindNextFileW(search, &entry));
     FindClose(search);
+    return Now() - start;
+}
+
+// The file list's reading bare: the folder's waves.
+double BareFiles(const std::wstring& folder) {
+    std::vector<std::wstring> names;
+    const double took = BareListing(folder, L"*.wav", false, names);
     if (names.size() != Files) Fail("the big folder holds another number of waves");
     std::size_t bytes = 0;
     for (const auto& name : names)
         bytes += (name.size() + 1) * sizeof(wchar_t);
     namesMiB = static_cast<double>(bytes) / (1 << 20);
-    return Now() - start;
+    return took;
+}
+
+// Both lists' readings bare: the folder's subdirectories, for the directory list, then its waves.
+double BareBoth(const std::wstring& folder) {
+    std::vector<std::wstring> directories;
+    return BareListing(folder, L"*", true, directories) + BareFiles(folder);
 }
 
 // The system's sound service as the player's calls reach it through this program's import table:
@@ -347,10 +364,11 @@ int wmain(int argc, wchar_t* argv[]) {
         programShown.push_back(run.shown);
         programStart.push_back(run.painted);
     }
-    std::vector<double> listing, bareListing, unanswered;
+    std::vector<double> listing, bareListing, bareBoth, unanswered;
     ListRun big1{};
     for (int i = 0; i < std::max(1, runs / 3); ++i) {
-        bareListing.push_back(BareListing(big));
+        bareListing.push_back(BareFiles(big));
+        bareBoth.push_back(BareBoth(big));
         big1 = BigFolder(program, big);
         listing.push_back(big1.shownToFilled);
         unanswered.push_back(big1.longestUnanswered);
@@ -368,7 +386,7 @@ int wmain(int argc, wchar_t* argv[]) {
     }
 
     const double ps = Median(programStart), bs = Median(bareStart);
-    const double l = Median(listing), bl = Median(bareListing);
+    const double l = Median(listing), bl = Median(bareListing), bb = Median(bareBoth);
     const double c = Median(click), br = Median(bareRead);
     std::printf("medians of %d start-ups each, %zu big-folder runs, 200 plays\n", runs,
                 listing.size());
@@ -376,9 +394,10 @@ int wmain(int argc, wchar_t* argv[]) {
                 "window %.1f ms, ratio %.2f\n",
                 ps, Median(programShown), bs, ps / bs);
     std::printf("100,000 files into the file list: %.0f ms from the form shown, bare "
-                "FindFirstFileExW loop %.0f ms, ratio %.2f; the window answered within %.0f ms "
-                "throughout\n",
-                l, bl, l / bl, Median(unanswered));
+                "FindFirstFileExW loop %.0f ms, ratio %.2f; against the two bare loops of both "
+                "lists' readings (the folders, then the waves) %.0f ms, ratio %.2f; the window "
+                "answered within %.0f ms throughout\n",
+                l, bl, l / bl, bb, l / bb, Median(unanswered));
     std::printf("play click on a 1 MiB file to the call into sndPlaySound: %.3f ms, reading the "
                 "file bare %.3f ms, ratio %.2f\n",
                 c, br, c / br);
