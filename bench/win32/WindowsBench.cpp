@@ -3,9 +3,14 @@
 //   visible children without an update region), Project1.exe in a folder of a few waves against
 //   the bare window program;
 // - the file list: Project1.exe started in a folder of 100,000 wave files, from its form shown to
-//   its file list holding them all, against a bare FindFirstFileExW loop over the folder;
+//   its file list holding them all, against a bare FindFirstFileExW loop over the folder, and
+//   against the two loops of both lists' readings (the directory list's of the folder's
+//   subdirectories, then the waves); and the longest the window then took to answer a message,
+//   until the playlist is filled too;
 // - memory: the same program once the add button has copied them into the playlist too, both
-//   lists at 100,000 entries, against the bare window painted;
+//   lists at 100,000 entries, against the bare window holding the same names in one list box:
+//   what the program holds beyond that, as a multiple of the names' bytes (UTF-16, as a list
+//   box keeps them);
 // - the play click on a 1 MiB file: the player's load and play up to its call into the system's
 //   sound service (sndPlaySoundA, caught in this program's import table, as is the device count,
 //   so that no device is needed), against reading the file bare.
@@ -53,10 +58,11 @@ double Median(std::vector<double> values) {
 // A program started in a folder, ended with this object.
 class Started {
 public:
-    Started(const std::wstring& exe, const std::wstring& folder) {
+    Started(const std::wstring& exe, const std::wstring& folder,
+            const std::wstring& arguments = L"") {
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
-        std::wstring command = L"\"" + exe + L"\"";
+        std::wstring command = L"\"" + exe + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
         if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
                             folder.c_str(), &startup, &process_))
             Fail("cannot start the program");
@@ -160,23 +166,60 @@ struct StartRun {
     double shown, painted;
 };
 
-StartRun StartUp(const std::wstring& exe, const std::wstring& folder,
-                 std::pair<double, double>* memory) {
+StartRun StartUp(const std::wstring& exe, const std::wstring& folder) {
     const double start = Now();
     Started program(exe, folder);
     HWND window = nullptr;
     const double shown = When([&] { return (window = program.Window()) != nullptr; });
     const double painted = When([&] { return Painted(window); });
-    if (memory) {
-        program.Idle();
-        *memory = program.Memory();
-    }
     return {shown - start, painted - start};
 }
 
 struct ListRun {
     double shownToFilled;
+    double longestUnanswered;
     std::pair<double, double> memory;
+};
+
+// Asks a window, over and over on a thread of its own, to answer a message that does nothing;
+// the longest it took to answer, in ms.
+class Pinger {
+public:
+    explicit Pinger(HWND window) : window_(window) {
+        thread_ = CreateThread(nullptr, 0, Main, this, 0, nullptr);
+        if (!thread_) Fail("no thread to ask the window");
+    }
+    ~Pinger() {
+        if (thread_) Stop();
+    }
+    Pinger(const Pinger&) = delete;
+    Pinger& operator=(const Pinger&) = delete;
+
+    double Stop() {
+        InterlockedExchange(&stop_, 1);
+        WaitForSingleObject(thread_, INFINITE);
+        CloseHandle(thread_);
+        thread_ = nullptr;
+        return longest_;
+    }
+
+private:
+    static DWORD WINAPI Main(void* self) {
+        auto& p = *static_cast<Pinger*>(self);
+        while (InterlockedCompareExchange(&p.stop_, 0, 0) == 0) {
+            const double start = Now();
+            DWORD_PTR result = 0;
+            SendMessageTimeoutW(p.window_, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &result);
+            p.longest_ = std::max(p.longest_, Now() - start);
+            Sleep(1);
+        }
+        return 0;
+    }
+
+    HWND window_;
+    HANDLE thread_ = nullptr;
+    volatile LONG stop_ = 0;
+    double longest_ = 0;
 };
 
 // The program in the big folder: its file list filled, then the playlist from it.
@@ -184,27 +227,60 @@ ListRun BigFolder(const std::wstring& exe, const std::wstring& folder) {
     Started program(exe, folder);
     HWND window = nullptr;
     const double shown = When([&] { return (window = program.Window()) != nullptr; });
+    Pinger pinger(window);
     const double filled = When([&] { return FullLists(window) == 1; });
     PostMessageW(ChildWithText(window, L"Добавить выбранную музыку"), BM_CLICK, 0, 0);
     When([&] { return FullLists(window) == 2; });
+    const double longest = pinger.Stop();
     program.Idle();
-    return {filled - shown, program.Memory()};
+    return {filled - shown, longest, program.Memory()};
 }
 
-double BareListing(const std::wstring& folder) {
+// The bare window holding the big folder's waves in one list box, once it is filled.
+std::pair<double, double> BareHolding(const std::wstring& exe, const std::wstring& folder) {
+    Started program(exe, folder, L"\"" + folder + L"\"");
+    HWND window = nullptr;
+    When([&] { return (window = program.Window()) != nullptr && FullLists(window) == 1; });
+    program.Idle();
+    return program.Memory();
+}
+
+// The names' bytes as a list box holds them: UTF-16, each with its end.
+double namesMiB = 0;
+
+// A bare FindFirstFileExW loop over the folder for mask, keeping the names of the directories or
+// of the other entries; the time it took.
+double BareListing(const std::wstring& folder, const wchar_t* mask, bool directories,
+                   std::vector<std::wstring>& names) {
     const double start = Now();
     WIN32_FIND_DATAW entry;
-    HANDLE search = FindFirstFileExW((folder + L"\\*.wav").c_str(), FindExInfoBasic, &entry,
+    HANDLE search = FindFirstFileExW((folder + L"\\" + mask).c_str(), FindExInfoBasic, &entry,
                                      FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
     if (search == INVALID_HANDLE_VALUE) Fail("cannot list the big folder");
-    std::vector<std::wstring> names;
     do {
-        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        if (((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) == directories)
             names.emplace_back(entry.cFileName);
     } while (FindNextFileW(search, &entry));
     FindClose(search);
-    if (names.size() != Files) Fail("the big folder holds another number of waves");
     return Now() - start;
+}
+
+// The file list's reading bare: the folder's waves.
+double BareFiles(const std::wstring& folder) {
+    std::vector<std::wstring> names;
+    const double took = BareListing(folder, L"*.wav", false, names);
+    if (names.size() != Files) Fail("the big folder holds another number of waves");
+    std::size_t bytes = 0;
+    for (const auto& name : names)
+        bytes += (name.size() + 1) * sizeof(wchar_t);
+    namesMiB = static_cast<double>(bytes) / (1 << 20);
+    return took;
+}
+
+// Both lists' readings bare: the folder's subdirectories, for the directory list, then its waves.
+double BareBoth(const std::wstring& folder) {
+    std::vector<std::wstring> directories;
+    return BareListing(folder, L"*", true, directories) + BareFiles(folder);
 }
 
 // The system's sound service as the player's calls reach it through this program's import table:
@@ -282,20 +358,22 @@ int wmain(int argc, wchar_t* argv[]) {
     const int runs = argc > 6 ? std::max(1, _wtoi(argv[6])) : 9;
 
     std::vector<double> programShown, programStart, bareStart;
-    std::pair<double, double> bareMemory;
     for (int i = 0; i < runs; ++i) {
-        bareStart.push_back(StartUp(bare, small, i == 0 ? &bareMemory : nullptr).painted);
-        const StartRun run = StartUp(program, small, nullptr);
+        bareStart.push_back(StartUp(bare, small).painted);
+        const StartRun run = StartUp(program, small);
         programShown.push_back(run.shown);
         programStart.push_back(run.painted);
     }
-    std::vector<double> listing, bareListing;
+    std::vector<double> listing, bareListing, bareBoth, unanswered;
     ListRun big1{};
     for (int i = 0; i < std::max(1, runs / 3); ++i) {
-        bareListing.push_back(BareListing(big));
+        bareListing.push_back(BareFiles(big));
+        bareBoth.push_back(BareBoth(big));
         big1 = BigFolder(program, big);
         listing.push_back(big1.shownToFilled);
+        unanswered.push_back(big1.longestUnanswered);
     }
+    const std::pair<double, double> bareMemory = BareHolding(bare, big);
 
     Redirect("winmm.dll", "sndPlaySoundA", reinterpret_cast<void*>(&PlayStandIn));
     Redirect("winmm.dll", "waveOutGetNumDevs", reinterpret_cast<void*>(&DeviceCountStandIn));
@@ -308,7 +386,7 @@ int wmain(int argc, wchar_t* argv[]) {
     }
 
     const double ps = Median(programStart), bs = Median(bareStart);
-    const double l = Median(listing), bl = Median(bareListing);
+    const double l = Median(listing), bl = Median(bareListing), bb = Median(bareBoth);
     const double c = Median(click), br = Median(bareRead);
     std::printf("medians of %d start-ups each, %zu big-folder runs, 200 plays\n", runs,
                 listing.size());
@@ -316,14 +394,18 @@ int wmain(int argc, wchar_t* argv[]) {
                 "window %.1f ms, ratio %.2f\n",
                 ps, Median(programShown), bs, ps / bs);
     std::printf("100,000 files into the file list: %.0f ms from the form shown, bare "
-                "FindFirstFileExW loop %.0f ms, ratio %.2f\n",
-                l, bl, l / bl);
+                "FindFirstFileExW loop %.0f ms, ratio %.2f; against the two bare loops of both "
+                "lists' readings (the folders, then the waves) %.0f ms, ratio %.2f; the window "
+                "answered within %.0f ms throughout\n",
+                l, bl, l / bl, bb, l / bb, Median(unanswered));
     std::printf("play click on a 1 MiB file to the call into sndPlaySound: %.3f ms, reading the "
                 "file bare %.3f ms, ratio %.2f\n",
                 c, br, c / br);
-    std::printf("memory with both lists at 100,000: working set %.1f MiB against the bare "
-                "window's %.1f MiB, ratio %.2f; committed %.1f MiB against %.1f MiB, ratio %.2f\n",
-                big1.memory.first, bareMemory.first, big1.memory.first / bareMemory.first,
-                big1.memory.second, bareMemory.second, big1.memory.second / bareMemory.second);
+    std::printf("memory with both lists at 100,000: working set %.1f MiB against %.1f MiB for the "
+                "bare window holding the names in one list box, %.2f times the names' %.1f MiB "
+                "more; committed %.1f MiB against %.1f MiB, %.2f times the names more\n",
+                big1.memory.first, bareMemory.first,
+                (big1.memory.first - bareMemory.first) / namesMiB, namesMiB, big1.memory.second,
+                bareMemory.second, (big1.memory.second - bareMemory.second) / namesMiB);
     return 0;
 }

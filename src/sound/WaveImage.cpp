@@ -198,4 +198,9 @@ std::int64_t CanonicalWave::Read(std::int64_t position, void* out, std::int64_t 
     return done + std::max<std::int64_t>(rest, 0);
 }
 
+bool CanonicalWave::IsPrefixOf(const std::uint8_t* image) const {
+    return headerSize_ > 0 && data_ == image + headerSize_ &&
+           std::memcmp(image, header_.data(), static_cast<std::size_t>(headerSize_)) == 0;
+}
+
 } // namespace sound

@@ -22,6 +22,8 @@ public:
     std::int64_t Size() const { return headerSize_ + dataSize_; }
     // Copies up to count bytes from position on; returns how many there were.
     std::int64_t Read(std::int64_t position, void* out, std::int64_t count) const;
+    // Whether the canonical image is the first Size() bytes of the image parsed, byte for byte.
+    bool IsPrefixOf(const std::uint8_t* image) const;
 
     std::int64_t DataSize() const { return dataSize_; }
     // The frames the data holds: the library may count more (padding blocks it decodes anew).

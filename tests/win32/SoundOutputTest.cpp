@@ -62,23 +62,41 @@ TEST(Win32PlayableImage, HostileSizesAreNotHandedOn) {
             PlayableImage::Of(image.Bytes.data(), static_cast<std::int64_t>(image.Bytes.size()));
         if (copy.Empty()) continue;
         ++played;
-        EXPECT_NE(copy.Data(), image.Bytes.data());
         EXPECT_EQ(TrustedSizesStayInside(copy), "");
+        if (copy.Data() == image.Bytes.data()) {
+            EXPECT_LE(copy.Size(), image.Bytes.size());
+        }
     }
     EXPECT_GT(played, 0);
 }
 
+// A canonical image is handed on as it is; any other is copied in canonical form.
 TEST(Win32PlayableImage, KeepsTheSoundOfAWellFormedImage) {
     const auto fmt = FmtBytes({1, 2, 44100, 16});
     const std::vector<std::uint8_t> data = {1, 0, 2, 0, 3, 0, 4, 0};
     // A data chunk declared longer than what is there holds what is there.
     auto cut = MakeRiff({{"fmt ", fmt}, {"data", data}});
     Patch32(cut, 40, 1000);
-    for (const auto& image : {MakeRiff({{"fmt ", fmt}, {"data", data}}), cut}) {
-        const auto copy = PlayableImage::Of(image.data(), static_cast<std::int64_t>(image.size()));
+    auto listed = MakeRiff({{"fmt ", fmt}, {"LIST", {'I', 'N', 'F', 'O'}}, {"data", data}});
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        bool inPlace;
+    };
+    const Case cases[] = {
+        {"canonical", MakeRiff({{"fmt ", fmt}, {"data", data}}), true},
+        {"data cut", cut, false},
+        {"a chunk between", listed, false},
+        {"a chunk after the data", MakeRiff({{"fmt ", fmt}, {"data", data}, {"junk", {}}}), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto copy =
+            PlayableImage::Of(c.bytes.data(), static_cast<std::int64_t>(c.bytes.size()));
         ASSERT_FALSE(copy.Empty());
+        EXPECT_EQ(copy.Data() == c.bytes.data(), c.inPlace);
         EXPECT_EQ(TrustedSizesStayInside(copy), "");
-        ASSERT_EQ(copy.Size(), image.size());
+        ASSERT_EQ(copy.Size(), 44 + data.size());
         EXPECT_EQ(std::memcmp(copy.Data() + 20, fmt.data(), fmt.size()), 0);
         EXPECT_EQ(Get32(copy.Data() + 40), data.size());
         EXPECT_EQ(std::memcmp(copy.Data() + 44, data.data(), data.size()), 0);
@@ -127,17 +145,20 @@ TEST(Win32SoundOutput, WithoutADeviceIsSilentAndReturns) {
 }
 
 // With a device (tests/win32/sound_device_test.sh runs this under a private sound server and
-// listens to what reaches it): the service plays its own copy, so the caller's image may change
-// while it plays, and Stop ends the sound long before its end. The script checks what was heard:
-// the tone at its own level, and no louder bytes of the changed image.
+// listens to what reaches it): an image that is not canonical (a chunk before its data) plays from
+// the service's own copy, so the caller's image may change while it plays, and Stop ends the
+// sound long before its end. The script checks what was heard: the tone at its own level, and no
+// louder bytes of the changed image.
 TEST(Win32SoundDevice, PlaysItsOwnCopyAndStops) {
     if (!std::getenv("P1_SOUND_DEVICE")) GTEST_SKIP() << "run by tests/win32/sound_device_test.sh";
     platform::SoundOutput& output = platform::SoundOutput::Default();
     ASSERT_GE(output.OutputDeviceCount(), 1);
     const auto tone = testsupport::SineTone(440, 5, 44100, 1, 0.25);
-    auto image = testsupport::MakeWave({1, 1, 44100, 16}, testsupport::Pcm16Bytes(tone));
+    auto image = MakeRiff({{"fmt ", FmtBytes({1, 1, 44100, 16})},
+                           {"LIST", {'I', 'N', 'F', 'O'}},
+                           {"data", testsupport::Pcm16Bytes(tone)}});
     ASSERT_TRUE(output.Play(image.data(), static_cast<std::int64_t>(image.size()), {}));
-    std::fill(image.begin() + 44, image.end(), std::uint8_t{0x7F});
+    std::fill(image.begin() + 56, image.end(), std::uint8_t{0x7F});
     Sleep(500);
     output.Stop();
     // Stopped twice, and a play of nothing playable: silence, and no error.

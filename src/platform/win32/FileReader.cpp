@@ -29,11 +29,14 @@ public:
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
                 if (opened == INVALID_HANDLE_VALUE) return opened;
                 // Only a file on a disk is read: a device (CON, a serial port) or a pipe by a
-                // file's name could block the read or never end.
-                BY_HANDLE_FILE_INFORMATION information{};
+                // file's name could block the read or never end. The basic information alone: the
+                // whole information asks the volume for its serial number too, which costs Wine
+                // more than the read of a megabyte.
+                FILE_BASIC_INFO information{};
                 if (GetFileType(opened) != FILE_TYPE_DISK ||
-                    !GetFileInformationByHandle(opened, &information) ||
-                    (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+                    !GetFileInformationByHandleEx(opened, FileBasicInfo, &information,
+                                                  sizeof information) ||
+                    (information.FileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
                     CloseHandle(opened);
                     return INVALID_HANDLE_VALUE;
                 }

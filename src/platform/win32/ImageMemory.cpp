@@ -18,7 +18,17 @@ std::size_t AvailableMemory(const std::string&) {
 
 void* AllocateImage(std::size_t size) {
     if (size == 0 || size > AvailableMemory()) return nullptr;
-    return VirtualAlloc(nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    auto* memory =
+        static_cast<char*>(VirtualAlloc(nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    if (!memory) return nullptr;
+    // Each page made present here, where a fault costs least: one taken inside the read that
+    // fills the memory costs the system more.
+    SYSTEM_INFO system{};
+    GetSystemInfo(&system);
+    const std::size_t page = system.dwPageSize ? system.dwPageSize : 4096;
+    for (std::size_t at = 0; at < size; at += page)
+        memory[at] = 0;
+    return memory;
 }
 
 void FreeImage(void* memory, std::size_t) {

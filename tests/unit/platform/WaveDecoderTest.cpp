@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -199,6 +200,10 @@ TEST(CanonicalWave, HoldsTheFormatTheDataAndNothingElse) {
         std::vector<std::uint8_t> bytes(static_cast<std::size_t>(wave.Size()));
         ASSERT_EQ(wave.Read(0, bytes.data(), wave.Size()), wave.Size());
         EXPECT_EQ(wave.Read(wave.Size(), bytes.data(), 1), 0);
+        // The image is its own canonical form exactly when it starts with it.
+        EXPECT_EQ(wave.IsPrefixOf(image.Bytes.data()),
+                  bytes.size() <= image.Bytes.size() &&
+                      std::equal(bytes.begin(), bytes.end(), image.Bytes.begin()));
         std::string chunks;
         std::uint32_t length = 0;
         for (std::size_t at = 12; at + 8 <= bytes.size(); at += 8 + length + (length & 1)) {
