@@ -64,7 +64,8 @@ closes() {
     "$xclient" close "$win"
     if ! ends "$pid"; then
         for task in /proc/"$pid"/task/*; do
-            echo "thread ${task##*/}: state $(cut -d' ' -f3 "$task/stat"), waiting in $(cat "$task/wchan")"
+            echo "thread ${task##*/} ($(cat "$task/comm")): state $(cut -d' ' -f3 "$task/stat"), waiting in $(cat "$task/wchan")"
+            cat "$task/stack" 2>/dev/null || true
         done
         fail "$what: still running $patience s after the close request"
     fi

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <ctime>
 #include <linux/futex.h>
 #include <new>
 #include <poll.h>
@@ -13,7 +14,6 @@
 #include <sched.h>
 #include <sys/eventfd.h>
 #include <sys/mman.h>
-#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -128,7 +128,7 @@ Raw(long n, long a, long b, long c, long d, long e, long f) {
 }
 #endif
 
-enum State : int { Idle, Asked, Done };
+enum State : int { Idle, Asked, Done, Quit };
 constexpr std::size_t StackSize = 64 * 1024;
 
 } // namespace
@@ -138,6 +138,7 @@ struct SystemWorker::Shared {
     SystemCall call;
     long result = 0;
     int ended = -1;
+    long parent = 0; // the process that made the worker
 };
 
 #ifdef P1_RAW_SYSCALLS
@@ -149,11 +150,18 @@ __attribute__((no_sanitize("address", "undefined"), no_stack_protector)) int
 WorkerMain(void* argument) {
     auto* shared = static_cast<SystemWorker::Shared*>(argument);
     auto* state = reinterpret_cast<int*>(&shared->state);
-    // Ends with the thread that made it, whenever that ends.
-    Raw(SYS_prctl, PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0, 0);
+    // Ends once the process that made it has ended, or is told to, but never while a call waits:
+    // it shares that process's open files, and whoever holds them last closes them, which waits
+    // on a file system that hangs. So a call that never ends keeps only the worker, and with it
+    // the files, and the program still ends at once.
     for (;;) {
-        for (int seen; (seen = __atomic_load_n(state, __ATOMIC_ACQUIRE)) != Asked;)
-            Raw(SYS_futex, reinterpret_cast<long>(state), FUTEX_WAIT, seen, 0, 0, 0);
+        for (int seen; (seen = __atomic_load_n(state, __ATOMIC_ACQUIRE)) != Asked;) {
+            if (seen == Quit || Raw(SYS_getppid, 0, 0, 0, 0, 0, 0) != shared->parent)
+                Raw(SYS_exit, 0, 0, 0, 0, 0, 0);
+            timespec second{1, 0};
+            Raw(SYS_futex, reinterpret_cast<long>(state), FUTEX_WAIT, seen,
+                reinterpret_cast<long>(&second), 0, 0);
+        }
         const long* a = shared->call.Arguments;
         shared->result = Raw(shared->call.Number, a[0], a[1], a[2], a[3], a[4], a[5]);
         __atomic_store_n(state, int{Done}, __ATOMIC_RELEASE);
@@ -179,6 +187,7 @@ bool SystemWorker::Start() {
     // The shared state lies at the bottom of the worker's stack; the stack grows down to it.
     auto* shared = new (memory) Shared;
     shared->ended = ended;
+    shared->parent = ::getpid();
     // The worker takes no signal: all are blocked while it is made, so it starts with them blocked.
     sigset_t all, previous;
     sigfillset(&all);
@@ -199,6 +208,15 @@ bool SystemWorker::Start() {
 #else
     return false;
 #endif
+}
+
+SystemWorker::~SystemWorker() {
+    if (!shared_) return;
+    // Told to end once the call it makes has ended. Its stack and the descriptor it signals the
+    // end on stay, as it may still use them.
+    shared_->state.store(Quit, std::memory_order_release);
+    ::syscall(SYS_futex, reinterpret_cast<int*>(&shared_->state), FUTEX_WAKE, 1, nullptr, nullptr,
+              0);
 }
 
 void SystemWorker::Begin(const SystemCall& call) {

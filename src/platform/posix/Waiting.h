@@ -49,6 +49,11 @@ inline long Arg(const void* pointer) {
 // Thread: the thread that started it, and only that one.
 class SystemWorker final : public PendingCall {
 public:
+    SystemWorker() = default;
+    // The worker ends once the call it makes has ended.
+    ~SystemWorker() override;
+    SystemWorker(const SystemWorker&) = delete;
+    SystemWorker& operator=(const SystemWorker&) = delete;
     // False when the worker cannot be had (another architecture, no memory, no process).
     bool Start();
     bool Started() const { return stack_ != nullptr; }
