@@ -4,8 +4,9 @@
 // as another program may.
 //
 // usage: inspector [-desktop NAME] CAPTION COMMAND [ARGUMENTS], the commands:
-//   window, controls, focus, box, press, minimize-button, close-button, restore, close-entry,
-//   at X Y, items ID, count ID, entry ID N, selected ID, text ID, selection ID, point ID [ROW],
+//   window, controls, focus, box, box-point (the middle of its text), press, minimize-button,
+//   close-button, restore, close-entry, at X Y, items ID, count ID, top ID (a list's first row in
+//   sight), entry ID N, selected ID, text ID, selection ID, point ID [ROW],
 //   invalidate (the form and its controls are to be drawn anew), painted ("painted" once nothing
 //   of them waits to be drawn, else "waiting"), ends SECONDS (writes "watching", then
 //   "ended STATUS" once the program's process has ended, or "running" after SECONDS);
@@ -82,9 +83,10 @@ std::string Entry(HWND control, LRESULT i) {
     const bool list = IsList(control);
     const LRESULT length = SendMessageW(control, list ? LB_GETTEXTLEN : CB_GETLBTEXTLEN, i, 0);
     std::wstring text(static_cast<std::size_t>(length < 0 ? 0 : length) + 1, L'\0');
-    SendMessageW(control, list ? LB_GETTEXT : CB_GETLBTEXT, i,
-                 reinterpret_cast<LPARAM>(text.data()));
-    text.resize(static_cast<std::size_t>(length < 0 ? 0 : length));
+    // What was copied: a list that the program fills meanwhile may have a shorter entry there now.
+    const LRESULT copied = SendMessageW(control, list ? LB_GETTEXT : CB_GETLBTEXT, i,
+                                        reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<std::size_t>(std::clamp<LRESULT>(copied, 0, length < 0 ? 0 : length)));
     return Utf8(text);
 }
 
@@ -281,19 +283,30 @@ HWND Box(HWND form) {
     return search.found;
 }
 
+bool IsIcon(HWND child) {
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(child, GWL_STYLE));
+    return ClassOf(child) == "Static" && (style & SS_TYPEMASK) == SS_ICON;
+}
+
+// The control of a message box that shows its text, if any.
+HWND BoxText(HWND box) {
+    for (HWND child : Children(box))
+        if (!IsIcon(child) && ClassOf(child) == "Static" && GetDlgCtrlID(child) == 0xFFFF)
+            return child;
+    return nullptr;
+}
+
 int ShowBox(HWND form) {
     HWND box = Box(form);
     if (!box) return 0; // nothing printed: no box
-    std::string text, buttons;
+    HWND shown = BoxText(box);
+    const std::string text = shown ? TextOf(shown) : "";
+    std::string buttons;
     bool icon = false;
     for (HWND child : Children(box)) {
-        const std::string cls = ClassOf(child);
-        const auto style = static_cast<DWORD>(GetWindowLongPtrW(child, GWL_STYLE));
-        if (cls == "Static" && (style & SS_TYPEMASK) == SS_ICON)
+        if (IsIcon(child))
             icon = true;
-        else if (cls == "Static" && GetDlgCtrlID(child) == 0xFFFF)
-            text = TextOf(child);
-        else if (cls == "Button" && IsWindowVisible(child))
+        else if (ClassOf(child) == "Button" && IsWindowVisible(child))
             // By what the button answers, not by its text, which is in the system's language.
             buttons +=
                 std::string(buttons.empty() ? "" : " ") +
@@ -305,6 +318,17 @@ int ShowBox(HWND form) {
           : owner       ? "owned by " + ClassOf(owner)
                         : "unowned") +
          "\t" + (IsWindowEnabled(form) ? "form enabled" : "form disabled"));
+    return 0;
+}
+
+// The screen point at the middle of the open message box's text.
+int BoxPoint(HWND form) {
+    HWND box = Box(form);
+    HWND text = box ? BoxText(box) : nullptr;
+    if (!text) return Fail("no message box with a text");
+    RECT r{};
+    GetWindowRect(text, &r);
+    Line(Number((r.left + r.right) / 2) + " " + Number((r.top + r.bottom) / 2));
     return 0;
 }
 
@@ -487,6 +511,7 @@ int wmain(int argc, wchar_t* argv[]) {
     if (command == L"controls") return Controls(form);
     if (command == L"focus") return Focus(form);
     if (command == L"box") return ShowBox(form);
+    if (command == L"box-point") return BoxPoint(form);
     if (command == L"press") return Press(form);
     if (command == L"minimize-button") return TitleButton(form, 2);
     if (command == L"close-button") return TitleButton(form, 0);
@@ -535,6 +560,7 @@ int wmain(int argc, wchar_t* argv[]) {
         return 0;
     }
     if (command == L"count") return Line(Number(Count(control))), 0;
+    if (command == L"top") return Line(Number(SendMessageW(control, LB_GETTOPINDEX, 0, 0))), 0;
     if (command == L"entry" && b) {
         // Counted from the end when negative.
         LRESULT index = std::wcstol(b, nullptr, 10);
