@@ -45,17 +45,6 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 
-# run_inspector COMMAND...: our inspector's answer. It writes to a file, never to a pipe: a
-# process of the prefix that it starts, the default desktop's, may outlive it, and would keep a
-# pipe open and its reader waiting.
-run_inspector() {
-    local out=$work/inspector.$BASHPID status=0
-    wine "$inspector" "$@" >"$out" 2>/dev/null </dev/null || status=$?
-    cat "$out"
-    rm -f "$out"
-    return $status
-}
-
 fail() {
     echo "FAIL: $*"
     [ -n "${DISPLAY:-}" ] && import -window root "$PWD/window_test-failure.png" 2>/dev/null &&
@@ -70,6 +59,8 @@ fail() {
 }
 # shellcheck source=../support/shell.sh
 source "$here/../support/shell.sh"
+# shellcheck source=player_window.sh
+source "$here/player_window.sh"
 # shellcheck disable=SC2034 # read by sees
 patience=15
 # Should the test be killed before its trap runs, this helper, which the system ends with it,
@@ -82,15 +73,7 @@ helpers+=("$!")
 # The prefix, with the system font the window is designed with and drives of our own making.
 drives=$work/drives
 "$here/../win32/wine_prefix.sh" "$WINEPREFIX" "$drives"
-# This Wine's double-click rule, as the system answers it: a press within the interval of the
-# last one and within the rectangle around it comes as a double click. Presses meant to stand
-# alone keep the whole width apart, more than the half on either side that the system counts.
-rule=$(run_inspector doubleclick) || fail "no double-click rule: [$rule]"
-[[ "$rule" =~ ^[0-9]+\ [0-9]+\ [0-9]+$ ]] || fail "double-click rule: [$rule]"
-read -r double_click_ms rule_x rule_y <<<"$rule"
-# shellcheck disable=SC2034 # read by press_at
-double_click_px=$((rule_x > rule_y ? rule_x : rule_y))
-echo "double clicks: within $double_click_ms ms and ${rule_x}x$rule_y pixels"
+read_double_click_rule
 
 # The folder the program starts in: waves the sink plays unchanged (44.1 kHz, 16-bit stereo),
 # files that are no waves, and a subfolder with a Cyrillic name.
@@ -131,45 +114,6 @@ music_w=$(winepath -w "$music" 2>/dev/null)
 
 start_xvfb
 
-caption="Мой музыкальный проигрователь"
-inspect() { run_inspector -desktop p1 "$caption" "$@"; }
-# start DIR [EXE]: the program (or a copy of it) on a virtual desktop of its own, started in DIR;
-# a Windows path (X:\...) is handed to the system as the folder to start it in, so that Wine itself
-# starts elsewhere (it could not start in a folder whose listing never comes).
-start() {
-    if [[ $1 == ?:\\* ]]; then
-        (cd "$work" && exec wine explorer /desktop=p1,800x600 start /d "$1" \
-            "$(winepath -w "${2:-$exe}" 2>/dev/null)") >"$work/player.log" 2>&1 &
-    else
-        (cd "$1" && exec wine explorer /desktop=p1,800x600 "${2:-$exe}") >"$work/player.log" 2>&1 &
-    fi
-    explorer=$!
-    helpers+=("$explorer")
-    local end=$((SECONDS + 60))
-    until inspect window >/dev/null; do
-        [ $SECONDS -ge $end ] && fail "no window"
-        sleep 0.2
-    done
-    # Win32 screen coordinates from X ones: the desktop's place on the X screen.
-    desktop_place p1
-}
-# Ending the desktop would leave the program running: the wine server ends everything.
-stop() {
-    wineserver -k 2>/dev/null || true
-    wait "$explorer" 2>/dev/null || true
-}
-# click_at X Y [TIMES]: clicks at a point in Win32 screen coordinates, kept to the double-click
-# rule.
-click_at() { press_at $(($1 + dx)) $(($2 + dy)) "${3:-1}"; }
-# click [--double] ID [ROW]: a real mouse click on a control or on a list's row.
-click() {
-    local times=1 at x y
-    [ "$1" = --double ] && times=2 && shift
-    at=$(inspect point "$@") || fail "nothing to click: $*"
-    read -r x y <<<"$at"
-    click_at "$x" "$y" "$times"
-}
-key() { xdotool key --delay 60 "$@"; }
 # handled WHAT ID: waits until the program has handled all input sent so far, which leaves the
 # focus on control ID: Tab and Shift+Tab sent after it move the focus on and back only once what
 # came before them has been handled, a click's release and its handler too, and with no error box
@@ -185,16 +129,6 @@ lower() { "$@" | tr '[:upper:]' '[:lower:]'; }
 # place ID: where a control stands in the client area: left, top, width, height.
 place() { inspect controls | awk -F'\t' -v id="$1" '$1 == id { print $3 }'; }
 field() { inspect window | sed -n "s/^$1\t//p"; }
-# The row of a list's entry, by its text.
-row() { inspect items "$1" | grep -nxF -- "$2" | cut -d: -f1 | head -n 1 | awk '{ print $1 - 1 }'; }
-click_entry() {
-    local flag=()
-    [ "$1" = --double ] && flag=(--double) && shift
-    local r
-    r=$(row "$1" "$2")
-    [ -n "$r" ] || fail "no entry [$2] in control $1"
-    click "${flag[@]}" "$1" "$r"
-}
 # reports WHAT TEXT: an error box opens with TEXT, captioned by the program's title, with the stop
 # icon and one OK button, owned by the form, which takes no input meanwhile.
 title=Project1
@@ -206,9 +140,6 @@ closed() {
     shows "$1: focus back in the form" "${2:-1}" inspect focus
 }
 
-# Control numbers: the form's children in stored order.
-Button1=1 Button2=2 Edit1=3 DirectoryListBox1=4 FileListBox1=5 DriveComboBox1=6 ListBox1=7
-Button3=8 Button4=9 Button5=10 CheckBox1=11
 
 # id, class, place in client coordinates, style, caption: the form's layout table.
 layout_table=$(
@@ -718,22 +649,6 @@ names() {
 # through FUSE, as the drive h:): while a file takes long to read, or never comes, or a folder's
 # listing never comes (also the start folder's), the window is drawn, answers, shows the busy
 # cursor and takes what is typed once the call has ended; a close ends it at once with status 0.
-read -r -d '' cursor_image <<'PY' || true
-import ctypes, hashlib
-x11, xfixes = ctypes.CDLL("libX11.so.6"), ctypes.CDLL("libXfixes.so.3")
-class Image(ctypes.Structure):
-    _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short), ("width", ctypes.c_ushort),
-                ("height", ctypes.c_ushort), ("xhot", ctypes.c_ushort), ("yhot", ctypes.c_ushort),
-                ("serial", ctypes.c_ulong), ("pixels", ctypes.POINTER(ctypes.c_ulong))]
-x11.XOpenDisplay.restype = ctypes.c_void_p
-xfixes.XFixesGetCursorImage.restype = ctypes.POINTER(Image)
-xfixes.XFixesGetCursorImage.argtypes = [ctypes.c_void_p]
-image = xfixes.XFixesGetCursorImage(x11.XOpenDisplay(None)).contents
-pixels = bytes(memoryview((ctypes.c_ulong * (image.width * image.height)).from_address(
-    ctypes.addressof(image.pixels.contents))).cast("B"))
-print(hashlib.sha1(bytes([image.width, image.height, image.xhot, image.yhot]) + pixels).hexdigest()[:12])
-PY
-cursor() { python3 -c "$cursor_image"; }
 # changed_cursor CURSOR...: the pointer's cursor once it is none of those given (the window has
 # handled the pointer's move, or begun to wait); false after $patience seconds.
 changed_cursor() {
@@ -748,18 +663,8 @@ changed_cursor() {
 }
 # busy WHAT: the busy cursor shows (it moves: it is known as neither of the others).
 busy() { changed_cursor "$arrow" "$ibeam" >/dev/null || fail "$1: no busy cursor"; }
-# The program's process is watched from before a close; it must end at once, with status 0.
-watch_end() {
-    own wine "$inspector" -desktop p1 "$caption" ends 60 >"$work/ends" 2>&1 &
-    helpers+=("$!")
-    shows "$1: the program watched" watching cat "$work/ends"
-}
+# A close while the program waits ends it at once, with status 0.
 ended() { shows "$1: the program ended" "$(lines watching "ended 0")" cat "$work/ends"; }
-# The window drawn anew while the program waits, and read by the inspector.
-drawn() {
-    inspect invalidate
-    shows "$1: the window drawn" painted inspect painted
-}
 asked() { grep -q "$1" "$work/fs.log" && echo asked; }
 slow() {
     if [ ! -c /dev/fuse ] || ! /usr/bin/python3 -c 'import fusepy' 2>/dev/null; then

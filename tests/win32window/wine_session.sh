@@ -5,9 +5,10 @@
 # names, with Wine's PulseAudio driver alone and no sound server for it until the test starts one,
 # and without the menu builder, which would copy the Start menu into the home folder's menus.
 # Every process the test starts ends with it: the wine server ends every program of the prefix,
-# and the helpers ($helpers, the X server, the sound server) are ended one by one. Should the
-# test be killed before its trap runs, a helper that the system ends with it ends the wine server
-# and removes the folder.
+# and the helpers ($helpers, the X server, the sound server) are ended one by one; first of all
+# what a test puts in end_first (a file system that a program waits on, which ends only once that
+# is gone). Should the test be killed before its trap runs, a helper that the system ends with it
+# ends the wine server and removes the folder.
 for tool in wine wineboot wineserver winepath Xvfb xdotool xwininfo python3; do
     command -v "$tool" >/dev/null || {
         echo "skipped: $tool is missing"
@@ -25,6 +26,7 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winealsa.drv=d;winemenubuilder.exe=d"
 export PULSE_SERVER=unix:$work/no-server
 helpers=()
 cleanup() {
+    eval "${end_first:-}"
     wineserver -k 2>/dev/null || true
     local pid
     for pid in "${helpers[@]}" ${xvfb:-} ${sound_server:-}; do end_processes "$pid"; done
