@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs the real-window suites again and again: the Linux end-to-end tests of BUILD and, where
-# build-windows holds the Windows program, its window test under Wine. Prints every failure with
-# the test's own message, checks after each run that no process the suite started is left, and
-# ends non-zero on any failure or leftover. Not part of the test command.
+# build-windows holds the Windows program, its window and held-input tests under Wine. Prints
+# every failure with the test's own message, checks after each run that no process the suite
+# started is left, and ends non-zero on any failure or leftover. Not part of the test command.
 # usage: tools/soak.sh [-n RUNS] [--load] [--linux] [BUILD]
 #   -n RUNS  how many runs (20)
 #   --load   a busy loop on each core the suites may run on, while they run: started under
@@ -25,7 +25,7 @@ done
 windows=$root/build-windows
 suites=("$build|^e2e\\.")
 [ "$linux_only" -eq 0 ] && [ -f "$windows/Project1.exe" ] && [ -f "$windows/CTestTestfile.cmake" ] &&
-    suites+=("$windows|^win32window\\.window\$")
+    suites+=("$windows|^win32window\\.(window|held_input)\$")
 
 work=$(mktemp -d)
 loops=() mark=
