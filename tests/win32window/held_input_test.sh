@@ -38,8 +38,12 @@ end_first='kill -9 ${share_fs:-} 2>/dev/null || true; umount -l "$share" 2>/dev/
 patience=30
 
 "$here/../win32/wine_prefix.sh" "$WINEPREFIX" "$work/drives"
-read_double_click_rule
 start_xvfb
+# One wine server for every row, with the prefix's services started before the first: a fresh
+# server starts them anew beside each row's program.
+wineserver -p >/dev/null 2>&1 </dev/null
+wine cmd /c exit >/dev/null 2>&1 </dev/null
+read_double_click_rule
 # makewaves.exe writes its waves into a folder it is given by its Windows name.
 windows_makewaves() { wine "$makewaves_exe" "$(winepath -w "$1" 2>/dev/null)" </dev/null; }
 make_share "$work/source" windows_makewaves
@@ -91,7 +95,11 @@ drv_ended() {
         fail "the program still runs after the close: [$(cat "$work/ends")]"
     sed -n '2s/^ended //p' "$work/ends"
 }
-drv_stop() { stop; }
+# The program alone ends; its desktop, and the server, serve the next row.
+drv_stop() {
+    if inspect window >/dev/null; then inspect end || fail "the program does not end"; fi
+    shows "the program gone" "" eval 'inspect window || true'
+}
 
 for mode in 0 0.6; do
     start_share "$work/source" "$share" "$mode" "$work/share-$mode.log"

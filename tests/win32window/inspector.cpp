@@ -9,7 +9,8 @@
 //   sight), entry ID N, selected ID, text ID, selection ID, point ID [ROW],
 //   invalidate (the form and its controls are to be drawn anew), painted ("painted" once nothing
 //   of them waits to be drawn, else "waiting"), ends SECONDS (writes "watching", then
-//   "ended STATUS" once the program's process has ended, or "running" after SECONDS);
+//   "ended STATUS" once the program's process has ended, or "running" after SECONDS), end (ends
+//   the program's process and waits for its end);
 // inspector hold FILE SECONDS, inspector icons EXE, inspector textheight FACE HEIGHT,
 // inspector doubleclick.
 // A program started by "explorer /desktop=NAME" runs on that desktop: -desktop NAME looks there.
@@ -484,6 +485,18 @@ int Ends(HWND form, const wchar_t* seconds) {
     return 0;
 }
 
+// Ends the program's process, as a task manager does, and returns once it has ended.
+int End(HWND form) {
+    DWORD id = 0;
+    GetWindowThreadProcessId(form, &id);
+    HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id);
+    if (!process) return Fail("cannot end the program");
+    const bool ended =
+        TerminateProcess(process, 1) && WaitForSingleObject(process, 30000) == WAIT_OBJECT_0;
+    CloseHandle(process);
+    return ended ? 0 : Fail("the program does not end");
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t* argv[]) {
@@ -516,6 +529,7 @@ int wmain(int argc, wchar_t* argv[]) {
     if (command == L"minimize-button") return TitleButton(form, 2);
     if (command == L"close-button") return TitleButton(form, 0);
     if (command == L"ends" && a) return Ends(form, a);
+    if (command == L"end") return End(form);
     if (command == L"invalidate")
         return RedrawWindow(form, nullptr, nullptr,
                             RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN)
