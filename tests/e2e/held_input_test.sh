@@ -32,7 +32,18 @@ drv_start() {
 # The accessibility bus names a button by its caption.
 named() { if [ "$1" = Button1 ]; then echo Play; else echo "$1"; fi; }
 drv_click() { click "$(named "$1")" "${@:2}"; }
-drv_double() { click --double "$@"; }
+drv_double() {
+    local at x y
+    [ $# -gt 2 ] || {
+        click --double "$@"
+        return
+    }
+    at=$(a11y point "$1" "$2") || fail "nothing to click: $1 $2"
+    read -r x y <<<"$at"
+    # One command, so that the presses keep within the double-click interval.
+    xdotool mousemove "$x" "$y" click 1 key "$3" click 1
+    last_press=("$(date +%s%3N)" "$x" "$y")
+}
 drv_point() {
     local at x y
     at=$(a11y point "$(named "$1")" "${@:2}") || fail "nothing to point at: $*"

@@ -10,7 +10,8 @@
 # is Play, Edit1, FileListBox1, DirectoryListBox1):
 #   drv_start                  starts the player there and waits until its file list is shown
 #   drv_click NAME [ENTRY]     a real click on a control, or on a list's entry
-#   drv_double NAME ENTRY      a real double click on a list's entry
+#   drv_double NAME ENTRY [KEY]  a real double click on a list's entry, with KEY pressed between
+#                              its two presses
 #   drv_point NAME [ENTRY]     moves the pointer over a control, or a list's entry
 #   drv_wheel NOTCHES          turns the wheel down where the pointer is
 #   drv_key KEY...             presses keys (xdotool's names)
@@ -91,13 +92,15 @@ row_keys_in_order() {
     [ "$(times_asked "readdir /bravo/delta")" = 0 ] || fail "delta was opened"
 }
 
-# A double click opens the row it was made on, wherever the pointer goes afterwards.
+# A double click opens the row it was made on, wherever the selection and the pointer went
+# afterwards: a key between its presses moves the selection to bravo, and the pointer then leaves
+# for Play.
 row_double_click() {
     drv_click FileListBox1 w01.wav
     hold
     drv_click Button1
     waiting "read /w01.wav"
-    drv_double DirectoryListBox1 alpha
+    drv_double DirectoryListBox1 alpha Down
     drv_point Button1
     release
     expect "the files of alpha" in-alpha.wav drv_entries FileListBox1

@@ -55,7 +55,18 @@ drv_start() {
     shows "the file list" 31 inspect count "$FileListBox1"
 }
 drv_click() { if [ $# -gt 1 ]; then click_entry "${!1}" "$2"; else click "${!1}"; fi; }
-drv_double() { click_entry --double "${!1}" "$2"; }
+drv_double() {
+    local at x y
+    [ $# -gt 2 ] || {
+        click_entry --double "${!1}" "$2"
+        return
+    }
+    at=$(inspect point "${!1}" "$(row "${!1}" "$2")") || fail "nothing to click: $1 $2"
+    read -r x y <<<"$at"
+    # One command, so that the presses keep within the double-click interval.
+    xdotool mousemove $((x + dx)) $((y + dy)) click 1 key "$3" click 1
+    last_press=("$(date +%s%3N)" $((x + dx)) $((y + dy)))
+}
 # The pointer is where it was moved to once the window has taken the move in.
 drv_point() {
     local at x y
