@@ -81,15 +81,5 @@ drv_stop() {
     pid=
 }
 
-for mode in 0 0.6; do
-    start_share "$work/source" "$share" "$mode" "$work/share-$mode.log"
-    until [ -e "$share/w01.wav" ]; do
-        kill -0 "$share_fs" 2>/dev/null || skip "FUSE cannot mount here: $(cat "$share_log")"
-        sleep 0.05
-    done
-    play_table
-    kill "$share_fs"
-    wait "$share_fs" 2>/dev/null || true
-    umount -l "$share" 2>/dev/null || fusermount -u -z "$share" 2>/dev/null || true
-done
+play_both_shares "$work/source"
 echo "held input test passed"

@@ -79,6 +79,14 @@ release() {
     fi
 }
 
+# playing_w01: Play clicked on w01.wav, and the player waits for its read (a slow share only).
+playing_w01() {
+    drv_click FileListBox1 w01.wav
+    hold
+    drv_click Button1
+    waiting "read /w01.wav"
+}
+
 # Keys typed ahead act in order on the control that has the focus: the letter moves the selection
 # to echo before Enter opens it.
 row_keys_in_order() {
@@ -96,10 +104,7 @@ row_keys_in_order() {
 # afterwards: a key between its presses moves the selection to bravo, and the pointer then leaves
 # for Play.
 row_double_click() {
-    drv_click FileListBox1 w01.wav
-    hold
-    drv_click Button1
-    waiting "read /w01.wav"
+    playing_w01
     drv_double DirectoryListBox1 alpha Down
     drv_point Button1
     release
@@ -110,10 +115,7 @@ row_double_click() {
 # A click on Play plays the file that was selected when Play was clicked, also while Play's own
 # earlier click waits.
 row_play_plays_what_was_selected() {
-    drv_click FileListBox1 w01.wav
-    hold
-    drv_click Button1
-    waiting "read /w01.wav"
+    playing_w01
     drv_click FileListBox1 w02.wav
     drv_click Button1
     drv_click FileListBox1 w03.wav
@@ -127,10 +129,7 @@ row_play_plays_what_was_selected() {
 
 # A close ends the player with status 0; while it waits, nothing held is handled after it.
 row_close() {
-    drv_click FileListBox1 w01.wav
-    hold
-    drv_click Button1
-    waiting "read /w01.wav"
+    playing_w01
     drv_click FileListBox1 w02.wav
     drv_click Button1
     if slow; then drv_taken; fi
@@ -162,10 +161,7 @@ row_error_box() {
 # over: the click before it, held too, gives that list the focus (which some systems give the
 # wheel to) before the wheel is replayed.
 row_wheel() {
-    drv_click FileListBox1 w01.wav
-    hold
-    drv_click Button1
-    waiting "read /w01.wav"
+    playing_w01
     drv_click FileListBox1 w05.wav
     drv_wheel 1
     release
@@ -175,6 +171,23 @@ row_wheel() {
 
 table_rows=(row_keys_in_order row_double_click row_play_plays_what_was_selected row_close
     row_error_box row_wheel)
+
+# play_both_shares SOURCE: the table on a share of SOURCE that answers at once, then on one that
+# answers after a while; skips (77) where FUSE cannot mount.
+play_both_shares() {
+    local mode
+    for mode in 0 0.6; do
+        start_share "$1" "$share" "$mode" "$work/share-$mode.log"
+        until [ -e "$share/w01.wav" ]; do
+            kill -0 "$share_fs" 2>/dev/null || skip "FUSE cannot mount here: $(cat "$share_log")"
+            sleep 0.05
+        done
+        play_table
+        kill "$share_fs"
+        wait "$share_fs" 2>/dev/null || true
+        umount -l "$share" 2>/dev/null || fusermount -u -z "$share" 2>/dev/null || true
+    done
+}
 
 # play_table: every row, on a fresh player, on the share as it is mounted now.
 play_table() {
