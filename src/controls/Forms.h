@@ -145,10 +145,8 @@ public:
     // User input that the window system brought while the window was served
     // (HandlerQueue::Hold).
     void Hold(const std::function<void()>& input) noexcept { queue_.Hold(input); }
-    // Whether user input that comes now is held (HandlerQueue::HoldsInput), and whether the
-    // window is served while a call waits.
+    // Whether user input that comes now is held (HandlerQueue::HoldsInput).
     bool HoldsInput() const { return queue_.HoldsInput(); }
-    bool Serving() const { return queue_.Serving(); }
     void ShowException(const std::string& message) { queue_.Report(message); }
     // Whether an error box is shown: the window takes no input until it is closed.
     bool ShowingErrorBox() const { return queue_.Now() == HandlerQueue::State::Reporting; }

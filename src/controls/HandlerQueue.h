@@ -36,8 +36,6 @@ public:
     State Now() const { return state_; }
     // Whether user input that the window system brings now is to be held (Hold), not handled.
     bool HoldsInput() const { return state_ == State::Serving || state_ == State::ReplayDue; }
-    // Whether the window is served while a call waits: a close now ends the program.
-    bool Serving() const { return state_ == State::Serving; }
 
     // Runs one event's handler, or queues it while another runs (or is served, or reports), to
     // run once that one has ended, in the order they came. Any error it raises is reported and
