@@ -92,6 +92,12 @@ constexpr WhileServed RuleFor(Kind kind) {
     return WhileServed::HandledAsNow;
 }
 
+// Whether held input of a kind goes, when it is replayed, to the control that has the focus then
+// (else to the window it came to, at its position).
+constexpr bool GoesToFocus(Kind kind) {
+    return kind == Kind::Key || kind == Kind::InputMethod;
+}
+
 using namespace std::chrono_literals;
 
 // What the waiting is timed by.

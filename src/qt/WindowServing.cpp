@@ -167,9 +167,9 @@ bool WindowServing::eventFilter(QObject* receiver, QEvent* event) {
     case input::WhileServed::Held:
         break;
     }
-    // An input method's commit goes where the focus is when it is replayed, as the keys do
-    // through their window.
-    const bool toFocus = kind == input::Kind::InputMethod;
+    // What goes to the focus: keys get there through their window, which gives them to its focus
+    // as they are replayed; an input method's commit is sent to the focus itself.
+    const bool toFocus = input::GoesToFocus(kind) && kind != input::Kind::Key;
     application_->Hold([this, toFocus, target = QPointer<QObject>(receiver), held = Kept(*event)] {
         const std::unique_ptr<QEvent> again = held();
         Replay(toFocus ? QPointer<QObject>(QGuiApplication::focusObject()) : target, *again);

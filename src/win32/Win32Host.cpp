@@ -326,7 +326,7 @@ void Win32Host::Post(std::function<void()> call) {
 void Win32Host::Replay(MSG message, KeyState keys) {
     if (!mainWindow_) return;
     // The keys go where the focus is now, as they would had they come now.
-    if (InputKindOf(message) == input::Kind::Key) message.hwnd = GetFocus();
+    if (input::GoesToFocus(InputKindOf(message))) message.hwnd = GetFocus();
     // A window that is gone, or that a modal box blocks, takes none.
     if (!message.hwnd || !IsWindow(message.hwnd) ||
         !IsWindowEnabled(GetAncestor(message.hwnd, GA_ROOT)))

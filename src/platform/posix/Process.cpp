@@ -2,6 +2,8 @@
 #include "CallAwaiter.h"
 
 #include <climits>
+#include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -35,10 +37,21 @@ void EndProcessNow() {
     // (the display's, the session bus's, the sound server's) are closed here, so that peers see
     // the program go now. Nothing else is: closing a file asks its file system to flush it, and
     // one that hangs never answers. Nor is the output flushed, which may be a file there too.
-    rlimit limit{};
-    const rlim_t most = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : 1024;
-    for (rlim_t descriptor = 3; descriptor < most && descriptor <= INT_MAX; ++descriptor)
-        if (IsConnection(static_cast<int>(descriptor))) ::close(static_cast<int>(descriptor));
+    // The open descriptors are listed by the process file system, which never waits; without
+    // it, every one below the limit is tried.
+    if (DIR* open = ::opendir("/proc/self/fd")) {
+        const int own = ::dirfd(open);
+        while (const dirent* entry = ::readdir(open)) {
+            const int descriptor = std::atoi(entry->d_name);
+            if (descriptor > 2 && descriptor != own && IsConnection(descriptor))
+                ::close(descriptor);
+        }
+    } else {
+        rlimit limit{};
+        const rlim_t most = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : 1024;
+        for (rlim_t descriptor = 3; descriptor < most && descriptor <= INT_MAX; ++descriptor)
+            if (IsConnection(static_cast<int>(descriptor))) ::close(static_cast<int>(descriptor));
+    }
     ::_exit(0);
 }
 
