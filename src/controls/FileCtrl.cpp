@@ -30,11 +30,8 @@ platform::PathVolume VolumeOf(const std::string& path) {
     return platform::VolumeOfPath(path);
 }
 
-std::vector<std::string> FindSorted(const std::string& directory, const std::string& pattern,
-                                    platform::EntryKind kind) {
-    auto names = platform::Service<platform::DirectorySearch>::Get().Find(directory, pattern, kind);
-    std::sort(names.begin(), names.end(), TextLess);
-    return names;
+std::vector<platform::FoundEntry> List(const std::string& directory) {
+    return platform::Service<platform::DirectorySearch>::Get().List(directory);
 }
 
 // Whether two paths name the same directory, compared as the volume holding a compares names.
@@ -61,10 +58,14 @@ void TFileListBox::TakeDirectory() {
 void TFileListBox::SetMask(const std::string& mask) {
     if (mask == mask_) return;
     mask_ = mask;
-    if (hasWindow_) ReadFileNames();
+    if (hasWindow_) ReadFileNames(nullptr);
 }
 
 void TFileListBox::SetDirectory(const std::string& path) {
+    MoveTo(path, nullptr);
+}
+
+void TFileListBox::MoveTo(const std::string& path, Listing* listed) {
     TakeDirectory();
     // Where the system ignores letter case, without regard to it; elsewhere as the volume compares
     // names, lest a directory that differs only in case keep the other one's files listed.
@@ -73,19 +74,28 @@ void TFileListBox::SetDirectory(const std::string& path) {
         return;
     ChangeCwd(path);
     if (std::string now = GetCwd(); !now.empty()) directory_ = std::move(now);
-    if (hasWindow_) ReadFileNames();
+    if (hasWindow_) ReadFileNames(listed);
 }
 
 void TFileListBox::CreateWnd() {
     TakeDirectory();
     hasWindow_ = true;
-    ReadFileNames();
+    ReadFileNames(lent_ ? &*lent_ : nullptr);
 }
 
-void TFileListBox::ReadFileNames() {
+void TFileListBox::ReadFileNames(Listing* listed) {
     ChangeCwd(directory_);
+    std::vector<platform::FoundEntry> entries =
+        listed && listed->Directory == directory_ ? std::move(listed->Entries) : List(directory_);
+    lent_.reset();
+    const platform::NamePattern pattern(mask_);
+    std::vector<std::string> names;
+    for (auto& entry : entries)
+        if (entry.Kind == platform::EntryKind::File && pattern.Matches(entry))
+            names.push_back(std::move(entry.Name));
+    std::sort(names.begin(), names.end(), TextLess);
     // The new entries replace the old ones at once.
-    Items().Assign(FindSorted(directory_, mask_, platform::EntryKind::File));
+    Items().Assign(std::move(names));
     Report();
 }
 
@@ -115,7 +125,10 @@ void TDirectoryListBox::TakeDirectory() {
 
 void TDirectoryListBox::CreateWnd() {
     TakeDirectory();
-    ReadDirectories(directory_);
+    auto others = ReadDirectories(directory_);
+    // The file list, whose window is made next, reads the same directory first.
+    if (FileList && !FileList->hasWindow_)
+        FileList->lent_ = TFileListBox::Listing{directory_, std::move(others)};
 }
 
 void TDirectoryListBox::ChangeDirectory(const std::string& path) {
@@ -136,15 +149,27 @@ void TDirectoryListBox::Change(const std::string* target) {
         ChangeCwd(*target); // a refusal leaves the current directory as it was
         if (std::string now = GetCwd(); !now.empty()) directory = std::move(now);
     }
-    ReadDirectories(std::move(directory));
-    if (FileList) FileList->SetDirectory(directory_);
+    auto others = ReadDirectories(std::move(directory));
+    if (FileList) {
+        TFileListBox::Listing listed{directory_, std::move(others)};
+        FileList->MoveTo(directory_, &listed);
+    }
     if (OnChange) OnChange(this);
 }
 
-void TDirectoryListBox::ReadDirectories(std::string directory) {
+std::vector<platform::FoundEntry> TDirectoryListBox::ReadDirectories(std::string directory) {
     // What the system says comes first; the list then changes all at once.
     const platform::CaseFlags flags = VolumeOf(directory).Case;
-    auto subdirectories = FindSorted(directory, "*", platform::EntryKind::Directory);
+    auto entries = List(directory);
+    const auto files = std::partition(entries.begin(), entries.end(), [](const auto& entry) {
+        return entry.Kind == platform::EntryKind::Directory;
+    });
+    std::vector<std::string> subdirectories;
+    subdirectories.reserve(static_cast<std::size_t>(files - entries.begin()));
+    for (auto it = entries.begin(); it != files; ++it)
+        subdirectories.push_back(std::move(it->Name));
+    entries.erase(entries.begin(), files);
+    std::sort(subdirectories.begin(), subdirectories.end(), TextLess);
     // Names that differ only in case are one directory, where the system or the volume says so;
     // on a case-sensitive POSIX volume both are real and both are listed.
     if (platform::NamesIgnoreCase || !flags.Sensitive)
@@ -165,20 +190,21 @@ void TDirectoryListBox::ReadDirectories(std::string directory) {
     const auto shown = [&](const std::string& name) {
         return flags.Preserving ? name : LowerCase(name);
     };
-    std::vector<std::string> entries;
-    entries.reserve(1 + pathNames.size() + subdirectories.size());
-    entries.push_back(root);
+    std::vector<std::string> shownEntries;
+    shownEntries.reserve(1 + pathNames.size() + subdirectories.size());
+    shownEntries.push_back(root);
     for (const auto& name : pathNames)
-        entries.push_back(shown(name));
+        shownEntries.push_back(shown(name));
     for (const auto& name : subdirectories)
-        entries.push_back(shown(name));
+        shownEntries.push_back(shown(name));
     directory_ = std::move(directory);
     root_ = std::move(root);
     case_ = flags;
     pathNames_ = std::move(pathNames);
     subdirectories_ = std::move(subdirectories);
-    Items().Assign(std::move(entries));
+    Items().Assign(std::move(shownEntries));
     SetItemIndex(static_cast<int>(pathNames_.size()));
+    return entries;
 }
 
 std::string TDirectoryListBox::EntryPath(int index) const {

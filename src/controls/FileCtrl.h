@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Controls.h"
+#include "DirectorySearch.h"
 #include "Volumes.h"
 
 #include <optional>
@@ -34,10 +35,20 @@ protected:
     void DoUserSelect(int index) override;
 
 private:
+    friend class TDirectoryListBox;
+    // The entries of a directory its directory list has just read, for the next reading of the
+    // file list only: a reading of that directory takes them instead of asking the system again.
+    struct Listing {
+        std::string Directory;
+        std::vector<platform::FoundEntry> Entries;
+    };
+
     void TakeDirectory();
-    void ReadFileNames();
+    void MoveTo(const std::string& path, Listing* listed);
+    void ReadFileNames(Listing* listed);
     void Report();
 
+    std::optional<Listing> lent_; // lent before the window is made, for its first reading
     bool tookDirectory_ = false;
     std::string directory_;
     std::string mask_ = "*.*";
@@ -71,8 +82,9 @@ public:
 private:
     void TakeDirectory();
     void Change(const std::string* target);
-    // Reads the entries for directory, which then becomes the chosen one.
-    void ReadDirectories(std::string directory);
+    // Reads the entries for directory, which then becomes the chosen one; the reading's other
+    // entries are handed back, for the file list.
+    std::vector<platform::FoundEntry> ReadDirectories(std::string directory);
     // The directory an entry stands for.
     std::string EntryPath(int index) const;
 

@@ -99,7 +99,7 @@ TEST(WindowServing, ServesTheWindowDuringAHandlerOfManyShortCalls) {
     EXPECT_TRUE(timerRan) << "not served in " << calls << " calls";
 }
 
-// Reads the file list's directory only once a pipe has been written to.
+// Reads the tree only once a pipe has been written to.
 class ReadingThatWaits final : public platform::DirectorySearch {
 public:
     ReadingThatWaits() { EXPECT_EQ(::pipe(pipe_), 0); }
@@ -107,14 +107,13 @@ public:
         ::close(pipe_[0]);
         ::close(pipe_[1]);
     }
-    std::vector<std::string> Find(const std::string& directory, const std::string& pattern,
-                                  platform::EntryKind kind) override {
-        if (kind == platform::EntryKind::File && !released_) {
+    std::vector<platform::FoundEntry> List(const std::string& directory) override {
+        if (!released_) {
             char byte = 0;
             EXPECT_EQ(platform::posix::WaitFor(SYS_read, pipe_[0], platform::posix::Arg(&byte), 1),
                       1);
         }
-        return Default().Find(directory, pattern, kind);
+        return Default().List(directory);
     }
     void Release() {
         released_ = true;

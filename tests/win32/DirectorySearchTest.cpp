@@ -1,4 +1,5 @@
-#include "DirectorySearch.h"
+#include "FoundNames.h"
+#include "WideText.h"
 #include "WinFolder.h"
 
 #include <algorithm>
@@ -14,7 +15,7 @@ using win32test::WinFolder;
 
 std::vector<std::string> Find(const std::string& directory, const std::string& pattern,
                               EntryKind kind) {
-    return platform::DirectorySearch::Default().Find(directory, pattern, kind);
+    return testsupport::FoundNames(directory, pattern, kind);
 }
 
 // Entries with the attributes the system keeps for them, and which of them each search finds.
@@ -62,6 +63,33 @@ TEST_F(Win32DirectorySearch, FindsByTheSystemsMatchAndAttributes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pattern);
         EXPECT_THAT(Find(folder.Root(), c.pattern, c.kind), UnorderedElementsAreArray(c.found));
+    }
+}
+
+// One reading serves every pattern: the names it matches are those the system's own search for
+// the pattern finds, short names (a long extension that begins with the pattern's) included.
+TEST_F(Win32DirectorySearch, MatchesNamesAsTheSystemsOwnSearch) {
+    for (const char* name : {"clip.wave", "x.y.wav", "UPPER.WAVX", "Äpfel.wav", "straße.WAV",
+                             ".wav", "a.b.c", "ab", "Ünï cödé.wa"})
+        folder.File(name);
+    for (const char* pattern : {"*.wav", "*.WAV", "?.wav", "*", "*.*", "a*", "*a*", "??", "*.wa?",
+                                "ä*", "STRASSE.wav", "*Ё*", "*.wav*", "x*y*"}) {
+        SCOPED_TRACE(pattern);
+        std::vector<std::string> system;
+        WIN32_FIND_DATAW entry{};
+        const std::wstring query = platform::win32::ShownWide(folder.Root() + "\\" + pattern);
+        const HANDLE search = FindFirstFileW(query.c_str(), &entry);
+        if (search != INVALID_HANDLE_VALUE) {
+            do {
+                const bool file = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+                if (file &&
+                    !(entry.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)))
+                    system.push_back(platform::win32::TypedUtf8(entry.cFileName));
+            } while (FindNextFileW(search, &entry));
+            FindClose(search);
+        }
+        EXPECT_THAT(Find(folder.Root(), pattern, EntryKind::File),
+                    UnorderedElementsAreArray(system));
     }
 }
 

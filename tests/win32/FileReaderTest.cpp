@@ -1,5 +1,5 @@
 #include "FileReader.h"
-#include "DirectorySearch.h"
+#include "FoundNames.h"
 #include "LMDWave.h"
 #include "Streams.h"
 #include "WaveWriter.h"
@@ -77,9 +77,8 @@ TEST(Win32FileReader, OpensNothingButAFileOnADisk) {
 // A FIFO on the host, which Wine's file search lists as a file: the open neither waits for a
 // writer nor takes it.
 TEST(Win32FileReaderOnDrives, RefusesAPipeListedAsAFile) {
-    ASSERT_EQ(
-        platform::DirectorySearch::Default().Find("F:\\", "pipe.wav", platform::EntryKind::File),
-        std::vector<std::string>{"pipe.wav"})
+    ASSERT_EQ(testsupport::FoundNames("F:\\", "pipe.wav", platform::EntryKind::File),
+              std::vector<std::string>{"pipe.wav"})
         << "no F:\\pipe.wav: run tests/win32/wine_drives.sh";
     EXPECT_EQ(Files().Open("F:\\pipe.wav"), FileReader::NoFile);
 }

@@ -1,8 +1,8 @@
 #include "LongPath.h"
 
 #include "CurrentDirectory.h"
-#include "DirectorySearch.h"
 #include "FileReader.h"
+#include "FoundNames.h"
 #include "WinFolder.h"
 
 #include <gtest/gtest.h>
@@ -85,7 +85,7 @@ TEST(Win32LongPath, ServicesReachAFolderPastTheLimit) {
     ASSERT_TRUE(cwd.Change(deep));
     EXPECT_EQ(cwd.Get(), deep);
     ASSERT_TRUE(cwd.Change(before));
-    EXPECT_EQ(platform::DirectorySearch::Default().Find(deep, "*.wav", platform::EntryKind::File),
+    EXPECT_EQ(testsupport::FoundNames(deep, "*.wav", platform::EntryKind::File),
               std::vector<std::string>{"deep.wav"});
     auto& files = platform::FileReader::Default();
     const auto file = files.Open(deep + "\\deep.wav");

@@ -26,11 +26,10 @@ struct SelectionWatch final : TControlView {
 // stand there: a file list at the root without writing to it.
 class SongAtTheRoot final : public platform::DirectorySearch {
 public:
-    std::vector<std::string> Find(const std::string& directory, const std::string& pattern,
-                                  platform::EntryKind kind) override {
-        auto names = platform::DirectorySearch::Default().Find(directory, pattern, kind);
-        if (directory == root && kind == platform::EntryKind::File) names.push_back("song.wav");
-        return names;
+    std::vector<platform::FoundEntry> List(const std::string& directory) override {
+        auto entries = platform::DirectorySearch::Default().List(directory);
+        if (directory == root) entries.push_back({"song.wav", platform::EntryKind::File, {}});
+        return entries;
     }
 
     std::string root;

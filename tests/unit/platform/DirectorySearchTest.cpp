@@ -1,5 +1,5 @@
-#include "DirectorySearch.h"
 #include "CurrentDirectory.h"
+#include "FoundNames.h"
 #include "TempTree.h"
 
 #include <algorithm>
@@ -13,7 +13,7 @@ namespace {
 using platform::EntryKind;
 
 std::vector<std::string> Find(const std::string& dir, const char* pattern, EntryKind kind) {
-    auto names = platform::DirectorySearch::Default().Find(dir, pattern, kind);
+    auto names = testsupport::FoundNames(dir, pattern, kind);
     std::sort(names.begin(), names.end());
     return names;
 }
