@@ -22,12 +22,8 @@ void SetText(HWND window, const std::string& text) {
     SetWindowTextW(window, platform::win32::ShownWide(text).c_str());
 }
 
-constexpr ListMessages ListBoxMessages{LB_RESETCONTENT, LB_ADDSTRING, LB_INSERTSTRING,
-                                       LB_DELETESTRING, LB_SETCURSEL, LB_GETCURSEL,
-                                       LB_INITSTORAGE,  LB_ERR};
-constexpr ListMessages ComboBoxMessages{CB_RESETCONTENT, CB_ADDSTRING, CB_INSERTSTRING,
-                                        CB_DELETESTRING, CB_SETCURSEL, CB_GETCURSEL,
-                                        CB_INITSTORAGE,  CB_ERR};
+constexpr ListMessages ListBoxMessages{LB_SETCURSEL, LB_GETCURSEL, LB_ERR};
+constexpr ListMessages ComboBoxMessages{CB_SETCURSEL, CB_GETCURSEL, CB_ERR};
 
 // Rows a drop-down list shows when it is open.
 constexpr int DroppedRows = 8;
@@ -204,73 +200,15 @@ void EntriesWindow::Freeze() {
     form_.ScheduleThaw();
 }
 
-void EntriesWindow::RowsReplaced(int first, int count) {
-    Freeze();
-    for (int row = first; row < first + count && row < shown_; ++row)
-        replaced_.push_back(row);
-}
-
-void EntriesWindow::RowsInserted(int first, int count) {
-    if (first < shown_) {
-        // Entries are only ever appended; anything else is shown anew.
-        RowsReset();
-        return;
-    }
-    (void)count;
-    Freeze();
-}
-
-void EntriesWindow::RowsReset() {
-    Freeze();
-    replaced_.clear();
-    SendMessageW(window_, messages_.Reset, 0, 0);
-    shown_ = 0;
-    Thaw();
-}
-
-int EntriesWindow::Append(int first, int count) {
-    if (count <= 0) return 0;
-    std::size_t bytes = 0;
-    for (int row = first; row < first + count; ++row)
-        bytes += list_.Items()[row].size() + 1; // a hint: a shown entry may take more
-    SendMessageW(window_, messages_.InitStorage, static_cast<WPARAM>(count),
-                 static_cast<LPARAM>(bytes * sizeof(wchar_t)));
-    // A list the system lets grow no further shows what it took; the next thaw tries the rest.
-    for (int row = first; row < first + count; ++row)
-        if (SendMessageW(window_, messages_.Add, 0,
-                         reinterpret_cast<LPARAM>(
-                             platform::win32::ShownWide(list_.ShownItem(row)).c_str())) < 0)
-            return row - first;
-    return count;
-}
-
-void EntriesWindow::Write(int row) {
-    SendMessageW(window_, messages_.Delete, static_cast<WPARAM>(row), 0);
-    SendMessageW(
-        window_, messages_.Insert, static_cast<WPARAM>(row),
-        reinterpret_cast<LPARAM>(platform::win32::ShownWide(list_.ShownItem(row)).c_str()));
-}
-
-void EntriesWindow::Thaw() {
-    if (!frozen_) return;
-    const bool listBox = messages_.Reset == LB_RESETCONTENT;
-    const LRESULT top = listBox ? SendMessageW(window_, LB_GETTOPINDEX, 0, 0) : 0;
-    std::sort(replaced_.begin(), replaced_.end());
-    replaced_.erase(std::unique(replaced_.begin(), replaced_.end()), replaced_.end());
-    const bool replacedAny = !replaced_.empty();
-    for (const int row : replaced_)
-        Write(row);
-    replaced_.clear();
-    shown_ += Append(shown_, list_.Items().Count() - shown_);
+void EntriesWindow::Resume() {
     frozen_ = false;
     SelectionChanged();
-    if (listBox && replacedAny) SendMessageW(window_, LB_SETTOPINDEX, top, 0);
     SendMessageW(window_, WM_SETREDRAW, TRUE, 0);
     RedrawWindow(window_, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE);
 }
 
 void EntriesWindow::SelectionChanged() {
-    // While entries wait to be written, the selection is shown with them.
+    // While entries wait to be shown, the selection is shown with them.
     if (frozen_) return;
     SendMessageW(window_, messages_.SetSelection, static_cast<WPARAM>(list_.ItemIndex()), 0);
 }
@@ -285,12 +223,119 @@ void EntriesWindow::UserChose() {
     Guarded([this, row] { list_.UserSelect(row); });
 }
 
+// Owner-drawn rows of fixed height over no data of the list's own. The style also says it holds
+// strings, once made: the list itself keeps no data, and a program that reads its texts across
+// processes is then handed them whole.
 ListBoxWindow::ListBoxWindow(TCustomListBox& list, FormWindow& form, int id)
     : EntriesWindow(list, form, id, L"LISTBOX",
-                    LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE,
-                    ListBoxMessages) {
+                    LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | LBS_NODATA | LBS_OWNERDRAWFIXED |
+                        LBS_WANTKEYBOARDINPUT | WS_VSCROLL | WS_TABSTOP,
+                    WS_EX_CLIENTEDGE, ListBoxMessages) {
+    SetWindowLongW(window_, GWL_STYLE, GetWindowLongW(window_, GWL_STYLE) | LBS_HASSTRINGS);
+    systemProc_ = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Proc)));
     // After the font, which sets the height of a plain list's rows.
     SendMessageW(window_, LB_SETITEMHEIGHT, 0, MAKELPARAM(list.ItemHeight, 0));
+}
+
+ListBoxWindow::~ListBoxWindow() {
+    if (IsWindow(window_) && systemProc_)
+        SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(systemProc_));
+}
+
+LRESULT CALLBACK ListBoxWindow::Proc(HWND window, UINT message, WPARAM w, LPARAM l) {
+    auto* self = reinterpret_cast<ListBoxWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (self && (message == LB_GETTEXT || message == LB_GETTEXTLEN)) {
+        const std::optional<std::wstring> text = self->RowText(w);
+        if (!text) return LB_ERR;
+        if (message == LB_GETTEXT) {
+            if (l == 0) return LB_ERR;
+            std::copy(text->c_str(), text->c_str() + text->size() + 1,
+                      reinterpret_cast<wchar_t*>(l));
+        }
+        return static_cast<LRESULT>(text->size());
+    }
+    // Once its object has let it go, the class's own procedure.
+    const WNDPROC system = self ? self->systemProc_
+                                : reinterpret_cast<WNDPROC>(GetClassLongPtrW(window, GCLP_WNDPROC));
+    return CallWindowProcW(system, window, message, w, l);
+}
+
+std::optional<std::wstring> ListBoxWindow::RowText(WPARAM row) const {
+    if (row >= static_cast<WPARAM>(shown_)) return std::nullopt;
+    return platform::win32::ShownWide(list_.ShownItem(static_cast<int>(row)));
+}
+
+void ListBoxWindow::RowsReplaced(int first, int count) {
+    Freeze();
+    if (first < shown_ && count > 0) replacedAny_ = true;
+}
+
+void ListBoxWindow::RowsInserted(int first, int count) {
+    if (first < shown_) {
+        // Entries are only ever appended; anything else is shown anew.
+        RowsReset();
+        return;
+    }
+    (void)count;
+    Freeze();
+}
+
+void ListBoxWindow::RowsReset() {
+    Freeze();
+    replacedAny_ = false;
+    SendMessageW(window_, LB_RESETCONTENT, 0, 0);
+    shown_ = 0;
+    Thaw();
+}
+
+void ListBoxWindow::Thaw() {
+    if (!frozen_) return;
+    const LRESULT top = SendMessageW(window_, LB_GETTOPINDEX, 0, 0);
+    // A list the system lets grow no further keeps what it had; the next thaw tries again.
+    const int count = list_.Items().Count();
+    if (count != shown_ && SendMessageW(window_, LB_SETCOUNT, static_cast<WPARAM>(count), 0) >= 0)
+        shown_ = count;
+    Resume();
+    // Rows written anew leave the list where it was scrolled to.
+    if (replacedAny_) SendMessageW(window_, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
+    replacedAny_ = false;
+}
+
+bool ListBoxWindow::DrawItem(const DRAWITEMSTRUCT& item) {
+    // As the system draws a plain list's row: the text one pixel in, on the selection's colours
+    // when selected, grey when the list is disabled, and the focus rectangle around the caret.
+    RECT r = item.rcItem;
+    const bool focus = (item.itemState & ODS_FOCUS) != 0;
+    if (item.itemID == static_cast<UINT>(-1) || item.itemAction == ODA_FOCUS) {
+        if (item.itemAction & ODA_FOCUS) DrawFocusRect(item.hDC, &r);
+        return true;
+    }
+    const bool selected = (item.itemState & ODS_SELECTED) != 0;
+    COLORREF text = GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT);
+    if (item.itemState & ODS_DISABLED) text = GetSysColor(COLOR_GRAYTEXT);
+    const COLORREF oldText = SetTextColor(item.hDC, text);
+    const COLORREF oldBack =
+        SetBkColor(item.hDC, GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    const std::wstring shown = RowText(item.itemID).value_or(std::wstring());
+    ExtTextOutW(item.hDC, r.left + 1, r.top, ETO_OPAQUE | ETO_CLIPPED, &r, shown.c_str(),
+                static_cast<UINT>(shown.size()), nullptr);
+    SetBkColor(item.hDC, oldBack);
+    SetTextColor(item.hDC, oldText);
+    if (focus) DrawFocusRect(item.hDC, &r);
+    return true;
+}
+
+LRESULT ListBoxWindow::CharToItem(wchar_t typed, int caret) {
+    // The next row after the caret, round to it, whose text begins with the letter in any case.
+    if (shown_ <= 0 || typed < L' ') return -2;
+    for (int step = 1; step <= shown_; ++step) {
+        const int row = ((caret < 0 ? -1 : caret) + step) % shown_;
+        const std::wstring text = *RowText(static_cast<WPARAM>(row));
+        if (!text.empty() && CompareStringOrdinal(text.c_str(), 1, &typed, 1, TRUE) == CSTR_EQUAL)
+            return row;
+    }
+    return -2;
 }
 
 void ListBoxWindow::Command(int code) {
@@ -325,6 +370,36 @@ bool ListBoxWindow::Enter(const MSG&) {
 ComboBoxWindow::ComboBoxWindow(TCustomListControl& list, FormWindow& form, int id)
     : EntriesWindow(list, form, id, L"COMBOBOX", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0,
                     ComboBoxMessages) {}
+
+// A drop-down list holds few entries (the volumes): a change writes them all anew.
+void ComboBoxWindow::RowsReplaced(int, int) {
+    Freeze();
+    changed_ = true;
+}
+
+void ComboBoxWindow::RowsInserted(int, int) {
+    Freeze();
+    changed_ = true;
+}
+
+void ComboBoxWindow::RowsReset() {
+    Freeze();
+    changed_ = true;
+    Thaw();
+}
+
+void ComboBoxWindow::Thaw() {
+    if (!frozen_) return;
+    if (changed_) {
+        SendMessageW(window_, CB_RESETCONTENT, 0, 0);
+        for (int row = 0; row < list_.Items().Count(); ++row)
+            SendMessageW(
+                window_, CB_ADDSTRING, 0,
+                reinterpret_cast<LPARAM>(platform::win32::ShownWide(list_.ShownItem(row)).c_str()));
+        changed_ = false;
+    }
+    Resume();
+}
 
 void ComboBoxWindow::BoundsChanged() {
     EntriesWindow::BoundsChanged();

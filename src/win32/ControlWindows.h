@@ -6,6 +6,7 @@
 #include "Forms.h"
 
 #include "SystemHeaders.h"
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,11 @@ public:
     virtual void AfterInput(const MSG& /*message*/) {}
     // Resumes a list's drawing held during changes of its entries.
     virtual void Thaw() {}
+    // An owner-drawn entry to draw (WM_DRAWITEM); true when drawn.
+    virtual bool DrawItem(const DRAWITEMSTRUCT& /*item*/) { return false; }
+    // A character typed in a list that leaves the search to its owner (WM_CHARTOITEM): the row to
+    // go to, -1 for the system's own handling, -2 for none.
+    virtual LRESULT CharToItem(wchar_t /*typed*/, int /*caret*/) { return -1; }
 
 protected:
     // id: the control's number among the form's children (its place in stored order, from 1).
@@ -89,63 +95,81 @@ private:
     bool syncing_ = false; // showing the model's text, not taking the user's
 };
 
-// The messages of a list box or of a combo box's list that the entries are kept with.
+// The messages of a list box or of a combo box's list that the selection is kept with.
 struct ListMessages {
-    UINT Reset, Add, Insert, Delete, SetSelection, GetSelection, InitStorage;
+    UINT SetSelection, GetSelection;
     int Error;
 };
 
 // Common part of the list box and the drop-down list: the entries kept in step with the model.
-// Appends and replacements are gathered while the list does not redraw and written when the loop
-// is idle, so a hundred thousand entries written one by one cost one drawing.
+// Changes are gathered while the list does not redraw and shown when the loop is idle, so a
+// hundred thousand entries written one by one cost one drawing.
 class EntriesWindow : public ControlWindow {
 public:
-    void RowsReplaced(int first, int count) override;
-    void RowsInserted(int first, int count) override;
-    void RowsReset() override;
     void SelectionChanged() override;
-    void Thaw() override;
 
 protected:
     EntriesWindow(TCustomListControl& list, FormWindow& form, int id, const wchar_t* className,
                   DWORD style, DWORD exStyle, const ListMessages& messages);
+    // Holds the drawing until the form thaws its lists.
+    void Freeze();
+    // Shows the selection and resumes the drawing held since Freeze.
+    void Resume();
     // The user chose an entry in the system control.
     void UserChose();
     int ShownSelection() const;
 
     TCustomListControl& list_;
+    bool frozen_ = false;
 
 private:
-    void Freeze();
-    // Adds the model's rows from first on; returns how many the system control took.
-    int Append(int first, int count);
-    void Write(int row);
-
     const ListMessages& messages_;
-    int shown_ = 0;             // the entries the system control holds
-    std::vector<int> replaced_; // rows below shown_ that the model has replaced meanwhile
-    bool frozen_ = false;
 };
 
+// A list box that holds no entries of its own: it counts the model's rows and draws each from
+// the model when it is shown, so a hundred thousand entries cost neither a message nor a copy
+// each. Its texts are read as a list box's are (LB_GETTEXT, from any program), and a typed
+// letter goes to the next entry that begins with it, as in the system's own lists.
 class ListBoxWindow final : public EntriesWindow {
 public:
     ListBoxWindow(TCustomListBox& list, FormWindow& form, int id);
+    ~ListBoxWindow() override;
+    void RowsReplaced(int first, int count) override;
+    void RowsInserted(int first, int count) override;
+    void RowsReset() override;
+    void Thaw() override;
     void Command(int code) override;
     bool Enter(const MSG& message) override;
+    bool DrawItem(const DRAWITEMSTRUCT& item) override;
+    LRESULT CharToItem(wchar_t typed, int caret) override;
 
 private:
+    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM w, LPARAM l);
+    // The shown text of a row the system control counts, or none.
+    std::optional<std::wstring> RowText(WPARAM row) const;
     // The row under the point of the message being handled, or -1 where no entry is.
     int RowAtMessagePoint() const;
+
+    WNDPROC systemProc_ = nullptr;
+    int shown_ = 0;            // the rows the system control counts
+    bool replacedAny_ = false; // rows it counts were replaced since the last thaw
 };
 
 class ComboBoxWindow final : public EntriesWindow {
 public:
     ComboBoxWindow(TCustomListControl& list, FormWindow& form, int id);
+    void RowsReplaced(int first, int count) override;
+    void RowsInserted(int first, int count) override;
+    void RowsReset() override;
+    void Thaw() override;
     void BoundsChanged() override;
     void Command(int code) override;
 
 protected:
     int ExtraHeight() const override;
+
+private:
+    bool changed_ = false; // the entries differ from the model's since the last thaw
 };
 
 } // namespace win32ui

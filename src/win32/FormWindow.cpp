@@ -105,6 +105,14 @@ LRESULT FormWindow::Handle(UINT message, WPARAM w, LPARAM l) {
             return 0;
         }
         break;
+    case WM_DRAWITEM:
+        if (ControlWindow* view = ViewOf(reinterpret_cast<const DRAWITEMSTRUCT*>(l)->hwndItem))
+            if (view->DrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(l))) return TRUE;
+        break;
+    case WM_CHARTOITEM:
+        if (ControlWindow* view = ViewOf(reinterpret_cast<HWND>(l)))
+            return view->CharToItem(static_cast<wchar_t>(LOWORD(w)), static_cast<short>(HIWORD(w)));
+        break;
     case WM_ACTIVATE:
         if (LOWORD(w) == WA_INACTIVE) {
             if (HWND focus = GetFocus(); focus && IsChild(window_, focus)) savedFocus_ = focus;
