@@ -46,11 +46,15 @@ for i in range(1000):
     open(f"{work}/big/cover {i}{'.jpg' if i % 2 else '.txt'}", "w").close()
 tone(f"{work}/1mib.wav", (2**20 - 44) // 4)
 PY
+# Both programs as the installer ships one: without their debugging information, which Wine reads
+# into memory with the image of a program whose sections are not aligned to pages.
+x86_64-w64-mingw32-strip -o "$work/Project1.exe" "$build/Project1.exe"
+x86_64-w64-mingw32-strip -o "$work/bare_window.exe" "$build/bench/bench_bare_window.exe"
 # One wine server for the whole run, its services started before anything is timed.
 wineserver -p >/dev/null 2>&1 </dev/null
 wine cmd /c exit >/dev/null 2>&1 </dev/null
 w() { winepath -w "$1" 2>/dev/null; }
 # What Wine says of drives whose label it cannot read is left out.
-wine "$build/bench/bench_windows.exe" "$(w "$build/Project1.exe")" \
-    "$(w "$build/bench/bench_bare_window.exe")" "$(w "$work/small")" "$(w "$work/big")" \
+wine "$build/bench/bench_windows.exe" "$(w "$work/Project1.exe")" "$(w "$work/bare_window.exe")" \
+    "$(w "$work/small")" "$(w "$work/big")" \
     "$(w "$work/1mib.wav")" "$runs" </dev/null 2> >(grep -v '^wine: ' >&2) | tr -d '\r'
