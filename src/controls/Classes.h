@@ -43,9 +43,9 @@ class TStrings {
 public:
     virtual ~TStrings() = default;
     virtual int Count() const = 0;
-    virtual const std::string& Get(int Index) const = 0;
+    virtual std::string Get(int Index) const = 0;
     virtual void Put(int Index, const std::string& S) = 0;
-    const std::string& operator[](int Index) const { return Get(Index); }
+    std::string operator[](int Index) const { return Get(Index); }
 
 protected:
     [[noreturn]] static void Error(int Index);
@@ -62,13 +62,14 @@ protected:
     ~TListChangeSink() = default;
 };
 
-// The entries of a list control, held as byte strings.
+// The entries of a list control, held as byte strings. Their bytes stand one after another in
+// one pool, so that a hundred thousand entries cost little more than their bytes.
 class TListStrings final : public TStrings {
 public:
     explicit TListStrings(TListChangeSink& sink) : sink_(sink) {}
 
-    int Count() const override { return static_cast<int>(items_.size()); }
-    const std::string& Get(int Index) const override;
+    int Count() const override { return static_cast<int>(spans_.size()); }
+    std::string Get(int Index) const override;
     // Replaces entry Index, or appends when Index == Count(). Raises EOutOfResources when the
     // list cannot take another entry.
     void Put(int Index, const std::string& S) override;
@@ -80,7 +81,20 @@ public:
     void SetCapacity(int capacity) { capacity_ = capacity; }
 
 private:
+    // Where an entry's bytes stand in the pool.
+    struct Span {
+        std::size_t Start;
+        std::size_t Length;
+    };
+    // Writes entry Index (Count() appends) and only then tells of it; the pool is untouched when
+    // its growth fails.
+    void Write(std::size_t index, const std::string& s);
+    // Packs the pool once the bytes of replaced entries outweigh the live ones.
+    void Pack();
+
     TListChangeSink& sink_;
-    std::vector<std::string> items_;
+    std::string pool_;
+    std::vector<Span> spans_;
+    std::size_t unused_ = 0; // bytes in the pool that no entry holds
     int capacity_ = INT32_MAX;
 };

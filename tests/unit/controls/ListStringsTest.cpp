@@ -100,4 +100,27 @@ TEST(ListEntries, NewReadingClearsTheSelection) {
     EXPECT_EQ(list.ItemIndex(), -1);
 }
 
+// Entries written over and over, longer and shorter, keep every byte of each, as the playlist is
+// written again from its top after each directory change.
+TEST(ListEntries, RewrittenEntriesKeepTheirBytes) {
+    TListBox list(nullptr);
+    std::vector<std::string> expected = {"first", "", std::string("nul\0inside", 10)};
+    list.Items().Assign(expected);
+    for (int round = 0; round < 40; ++round) {
+        for (std::size_t i = 0; i < 30; ++i) {
+            std::string entry(static_cast<std::size_t>((round * 7 + static_cast<int>(i) * 3) % 23),
+                              static_cast<char>('a' + (round + static_cast<int>(i)) % 26));
+            entry += std::to_string(round);
+            if (i < expected.size())
+                expected[i] = entry;
+            else
+                expected.push_back(entry);
+            list.Items().Put(static_cast<int>(i), entry);
+        }
+        ASSERT_EQ(list.Items().Count(), static_cast<int>(expected.size()));
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            ASSERT_EQ(list.Items()[static_cast<int>(i)], expected[i]) << "round " << round;
+    }
+}
+
 } // namespace
