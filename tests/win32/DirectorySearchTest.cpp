@@ -70,10 +70,11 @@ TEST_F(Win32DirectorySearch, FindsByTheSystemsMatchAndAttributes) {
 // the pattern finds, short names (a long extension that begins with the pattern's) included.
 TEST_F(Win32DirectorySearch, MatchesNamesAsTheSystemsOwnSearch) {
     for (const char* name : {"clip.wave", "x.y.wav", "UPPER.WAVX", "Äpfel.wav", "straße.WAV",
-                             ".wav", "a.b.c", "ab", "Ünï cödé.wa"})
+                             ".wav", "a.b.c", "ab", "Ünï cödé.wa", "cyrillic.wаv", "ı.wav"})
         folder.File(name);
-    for (const char* pattern : {"*.wav", "*.WAV", "?.wav", "*", "*.*", "a*", "*a*", "??", "*.wa?",
-                                "ä*", "STRASSE.wav", "*Ё*", "*.wav*", "x*y*"}) {
+    for (const char* pattern :
+         {"*.wav", "*.WAV", "?.wav", "*", "*.*", "a*", "*a*", "??", "*.wa?", "ä*", "STRASSE.wav",
+          "*Ё*", "*.wav*", "x*y*", "*b", "*ı.WAV", "*I.wav"}) {
         SCOPED_TRACE(pattern);
         std::vector<std::string> system;
         WIN32_FIND_DATAW entry{};

@@ -6,14 +6,14 @@
 #include "Waiting.h"
 #include "WideText.h"
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
 
 // The volume-label attribute of the file system's entries; the system's headers no longer name it.
 constexpr DWORD VolumeLabelAttribute = 0x08;
-// Entries taken from the system in one hand-off to the worker: a folder of many files costs few.
-constexpr int EntriesPerHandOff = 1024;
 
 // Adds the entry when it is a visible file or directory. A name that has no UTF-8 form could not
 // be opened again by it: it is left out.
@@ -38,27 +38,25 @@ public:
         const auto query = win32::SystemPath(directory + (separated ? "" : "\\") + "*");
         if (!query || directory.empty()) return entries;
         // With the short names, which the system's own match takes too, and the entries fetched
-        // in large batches: a folder of many files is read in few calls.
-        WIN32_FIND_DATAW entry{};
-        const HANDLE search = win32::WaitFor(
-            [&] {
-                return FindFirstFileExW(query->c_str(), FindExInfoStandard, &entry,
-                                        FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
-            },
-            INVALID_HANDLE_VALUE);
-        if (search == INVALID_HANDLE_VALUE) return entries;
-        Take(entry, entries);
-        // Whether more may follow.
-        const auto batch = [&] {
-            for (int n = 0; n < EntriesPerHandOff; ++n) {
-                if (!FindNextFileW(search, &entry)) return false;
-                Take(entry, entries);
+        // in large batches. The whole reading is one hand-off to the worker, which reads on while
+        // the window is drawn.
+        const auto read = [&] {
+            WIN32_FIND_DATAW entry{};
+            const HANDLE search =
+                FindFirstFileExW(query->c_str(), FindExInfoStandard, &entry, FindExSearchNameMatch,
+                                 nullptr, FIND_FIRST_EX_LARGE_FETCH);
+            if (search == INVALID_HANDLE_VALUE) return false;
+            try {
+                do
+                    Take(entry, entries);
+                while (FindNextFileW(search, &entry));
+            } catch (...) {
+                FindClose(search);
+                throw;
             }
-            return true;
+            return FindClose(search) != FALSE;
         };
-        while (win32::WaitFor(batch, false)) {
-        }
-        win32::WaitFor([&] { return FindClose(search); }, FALSE);
+        win32::WaitFor(read, false);
         return entries;
     }
 };
@@ -112,13 +110,36 @@ bool Match(std::string_view pattern, std::string_view name) {
     return p == pattern.size();
 }
 
+// Most masks are "*" and an ASCII tail ("*.wav"): where the name's last bytes are ASCII too,
+// they alone decide. A character that folds to an ASCII letter takes more than one byte, so a
+// name whose tail holds any other byte is matched in full.
+bool TailMatch(std::string_view pattern, std::string_view name) {
+    const std::string_view tail = pattern.substr(1);
+    if (name.size() < tail.size()) return Match(pattern, name);
+    const std::string_view end = name.substr(name.size() - tail.size());
+    for (std::size_t i = 0; i < tail.size(); ++i) {
+        const auto c = static_cast<unsigned char>(end[i]);
+        if (c >= 0x80) return Match(pattern, name);
+        if (Folded(c) != Folded(static_cast<unsigned char>(tail[i]))) return false;
+    }
+    return true;
+}
+
+bool IsAsciiTail(std::string_view pattern) {
+    return pattern.size() > 1 && pattern[0] == '*' &&
+           std::all_of(pattern.begin() + 1, pattern.end(), [](char c) {
+               return static_cast<unsigned char>(c) < 0x80 && c != '*' && c != '?';
+           });
+}
+
 } // namespace
 
 bool NamePattern::Matches(const FoundEntry& entry) const {
     if (pattern_.empty()) return false;
     if (pattern_ == "*" || pattern_ == "*.*") return true;
-    return Match(pattern_, entry.Name) ||
-           (!entry.ShortName.empty() && Match(pattern_, entry.ShortName));
+    const auto match = IsAsciiTail(pattern_) ? TailMatch : Match;
+    return match(pattern_, entry.Name) ||
+           (!entry.ShortName.empty() && match(pattern_, entry.ShortName));
 }
 
 DirectorySearch& DirectorySearch::Default() {

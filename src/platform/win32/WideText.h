@@ -33,7 +33,14 @@ inline std::optional<std::wstring> NameForSystem(std::string_view text) {
 // Names the system gives, strictly: text as UTF-8; nothing when it holds a lone surrogate, which
 // no UTF-8 string can name.
 inline std::optional<std::string> NameFromSystem(std::wstring_view text) {
-    if (text.empty()) return std::string();
+    // Most names are ASCII, each character its own byte: a folder of many is read the faster.
+    std::string ascii;
+    ascii.reserve(text.size());
+    for (const wchar_t c : text) {
+        if (c >= 0x80) break;
+        ascii += static_cast<char>(c);
+    }
+    if (ascii.size() == text.size()) return ascii;
     if (text.size() > static_cast<std::size_t>(INT_MAX)) return std::nullopt;
     const int length = static_cast<int>(text.size());
     const int needed = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), length,
