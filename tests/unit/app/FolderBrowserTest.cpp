@@ -1,5 +1,6 @@
 #include "CurrentDirectory.h"
 #include "DeepFolder.h"
+#include "DirectorySearch.h"
 #include "FakeVolumes.h"
 #include "HeadlessForm.h"
 #include "TempTree.h"
@@ -264,6 +265,36 @@ TEST_F(FolderBrowser, TheFileListHoldsRegularWaveFilesOfAnyCaseSortedWithoutRega
     EXPECT_EQ(Files().ItemIndex(), -1);
     EXPECT_EQ(edit->log, (std::vector<std::string>{"*.wav", "[all]"}));
     EXPECT_NE(IndexOf(Dirs(), "x.wav"), -1);
+}
+
+// The system's own search, noting each directory read.
+class NotedReadings final : public platform::DirectorySearch {
+public:
+    std::vector<platform::FoundEntry> List(const std::string& directory) override {
+        read.push_back(directory);
+        return Default().List(directory);
+    }
+    std::vector<std::string> read;
+
+private:
+    platform::Service<platform::DirectorySearch>::Replace replace_{*this};
+};
+
+// Both lists show one reading of their directory, at the start and at each change; a new mask
+// reads the file list's directory again.
+TEST_F(FolderBrowser, EachDirectoryIsReadOnceForBothLists) {
+    tree.File("a/x.wav");
+    tree.File("a/sub/y.wav");
+    tree.File("a/sub/notes.txt");
+    NotedReadings readings;
+    Start("a");
+    EXPECT_EQ(readings.read, std::vector<std::string>{tree.Path("a")});
+    Open("sub");
+    EXPECT_EQ(readings.read, (std::vector<std::string>{tree.Path("a"), tree.Path("a/sub")}));
+    EXPECT_EQ(Entries(Files()), std::vector<std::string>{"y.wav"});
+    Files().SetMask("*.txt");
+    EXPECT_EQ(readings.read.size(), 3u);
+    EXPECT_EQ(Entries(Files()), std::vector<std::string>{"notes.txt"});
 }
 
 TEST_F(FolderBrowser, SelectingAFileReportsItsNameUnlessItWasTheLastReported) {
