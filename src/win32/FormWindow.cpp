@@ -131,6 +131,14 @@ LRESULT FormWindow::Handle(UINT message, WPARAM w, LPARAM l) {
             }
         }
         break;
+    case WM_NCACTIVATE:
+        // Until the frame is first painted the change is only recorded (an lParam of -1 asks for
+        // no drawing): that first painting, due anyway, draws the frame as it now is.
+        if (!framePainted_) return DefWindowProcW(window_, message, w, -1);
+        break;
+    case WM_NCPAINT:
+        framePainted_ = true;
+        break;
     case WM_CLOSE:
         // While the window is served a close ends the program at once; else the window goes.
         if (host_.CloseWhileServed()) return 0;
