@@ -25,7 +25,8 @@ DWORD StyleOf(const TForm& form) {
     return style;
 }
 
-// The window class of a form is named by the form's class: T and the form's name.
+// The window class of a form is named by the form's class: T and the form's name. Its windows
+// bear its icons, the application window's.
 std::wstring ClassOf(const TForm& form, HINSTANCE instance, HICON icon, HICON smallIcon,
                      WNDPROC proc) {
     const std::wstring name = L"T" + platform::win32::ShownWide(form.Name);
@@ -59,8 +60,6 @@ FormWindow::FormWindow(TForm& form, TApplication& application, Win32Host& host)
         DeleteObject(font_);
         throw std::runtime_error("cannot create the window of " + form.Name);
     }
-    SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
-    SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
     UpdateScrollBars();
     try {
         int id = 0;
