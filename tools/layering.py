@@ -127,7 +127,10 @@ LINKS = {
     "p1_app": {"": {"p1_controls", "p1_wave", "p1_platform"}},
     "p1_qt": {"linux": {"p1_controls", "p1_wave", "Qt6::Widgets", "Qt6::DBus", "PkgConfig::XCB"}},
     "p1_win32": {"windows": {"p1_controls", "gdi32", "user32"}},
-    "Project1": {"linux": {"p1_app", "p1_qt"}, "windows": {"p1_app", "p1_win32"}},
+    "Project1": {
+        "linux": {"p1_app", "p1_qt"},
+        "windows": {"p1_app", "p1_win32", "*/libwinmm-delay.a"},
+    },
     "UninstallFinish": {"windows": {"shell32"}},
 }
 FORCED = re.compile(r"^(-include|--include|-imacros)")

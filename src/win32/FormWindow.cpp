@@ -17,15 +17,38 @@ constexpr UINT ThawMessage = WM_APP + 1;
 // Pixels one step of a scroll bar's arrow moves the content.
 constexpr int LineStep = 8;
 
+// The scroll bars the AutoScroll rule asks for. The client area without bars is the designed one;
+// a bar takes its room from it, and may then bring the other bar too.
+struct Bars {
+    bool Vertical = false, Horizontal = false;
+};
+
+Bars BarsOf(const TForm& form) {
+    const int contentWidth = form.ContentWidth(), contentHeight = form.ContentHeight();
+    Bars bars;
+    for (int pass = 0; pass < 3 && form.AutoScroll; ++pass) {
+        bars.Vertical = contentHeight >
+                        form.ClientHeight - (bars.Horizontal ? GetSystemMetrics(SM_CYHSCROLL) : 0);
+        bars.Horizontal =
+            contentWidth > form.ClientWidth - (bars.Vertical ? GetSystemMetrics(SM_CXVSCROLL) : 0);
+    }
+    return bars;
+}
+
+// The window is made with the bars it opens with, rather than given them once made.
 DWORD StyleOf(const TForm& form) {
     DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
     if (form.BorderIconMinimize) style |= WS_MINIMIZEBOX;
     if (form.BorderIconMaximize) style |= WS_MAXIMIZEBOX;
     if (form.BorderStyle == TBorderStyle::bsSizeable) style |= WS_THICKFRAME;
+    const Bars bars = BarsOf(form);
+    if (bars.Vertical) style |= WS_VSCROLL;
+    if (bars.Horizontal) style |= WS_HSCROLL;
     return style;
 }
 
-// The window class of a form is named by the form's class: T and the form's name.
+// The window class of a form is named by the form's class: T and the form's name. Its windows
+// bear its icons, the application window's.
 std::wstring ClassOf(const TForm& form, HINSTANCE instance, HICON icon, HICON smallIcon,
                      WNDPROC proc) {
     const std::wstring name = L"T" + platform::win32::ShownWide(form.Name);
@@ -59,8 +82,6 @@ FormWindow::FormWindow(TForm& form, TApplication& application, Win32Host& host)
         DeleteObject(font_);
         throw std::runtime_error("cannot create the window of " + form.Name);
     }
-    SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
-    SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
     UpdateScrollBars();
     try {
         int id = 0;
@@ -138,6 +159,14 @@ LRESULT FormWindow::Handle(UINT message, WPARAM w, LPARAM l) {
                 return 0;
             }
         }
+        break;
+    case WM_NCACTIVATE:
+        // Until the frame is first painted the change is only recorded (an lParam of -1 asks for
+        // no drawing): that first painting, due anyway, draws the frame as it now is.
+        if (!framePainted_) return DefWindowProcW(window_, message, w, -1);
+        break;
+    case WM_NCPAINT:
+        framePainted_ = true;
         break;
     case WM_CLOSE:
         // While the window is served a close ends the program at once; else the window goes.
@@ -248,17 +277,11 @@ void FormWindow::ThawAll() {
 }
 
 void FormWindow::UpdateScrollBars() {
-    // The client area without bars is the designed one; a bar takes its room from it, and may
-    // then bring the other bar too.
-    const int width = form_.ClientWidth, height = form_.ClientHeight;
+    const auto [vertical, horizontal] = BarsOf(form_);
+    const int visibleWidth = form_.ClientWidth - (vertical ? GetSystemMetrics(SM_CXVSCROLL) : 0);
+    const int visibleHeight =
+        form_.ClientHeight - (horizontal ? GetSystemMetrics(SM_CYHSCROLL) : 0);
     const int contentWidth = form_.ContentWidth(), contentHeight = form_.ContentHeight();
-    bool vertical = false, horizontal = false;
-    for (int pass = 0; pass < 3 && form_.AutoScroll; ++pass) {
-        vertical = contentHeight > height - (horizontal ? GetSystemMetrics(SM_CYHSCROLL) : 0);
-        horizontal = contentWidth > width - (vertical ? GetSystemMetrics(SM_CXVSCROLL) : 0);
-    }
-    const int visibleWidth = width - (vertical ? GetSystemMetrics(SM_CXVSCROLL) : 0);
-    const int visibleHeight = height - (horizontal ? GetSystemMetrics(SM_CYHSCROLL) : 0);
     auto set = [this](int bar, bool shown, int content, int page, LONG& position) {
         position = shown ? std::clamp<LONG>(position, 0, content - page) : 0;
         SCROLLINFO info{};

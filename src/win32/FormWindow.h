@@ -67,6 +67,7 @@ private:
     std::vector<std::unique_ptr<ControlWindow>> controls_;
     HWND savedFocus_ = nullptr;
     bool thawPosted_ = false;
+    bool framePainted_ = false; // the frame has been painted once
 };
 
 } // namespace win32ui

@@ -102,15 +102,14 @@ Win32Host::~Win32Host() {
 
 void Win32Host::Attach(TApplication& application) {
     application_ = &application;
-    // No visible area: a caption and a system menu for the taskbar entry, but no size.
+    // No visible area: a caption and a system menu for the taskbar entry, but no size. It bears
+    // its class's icons.
     const int x = GetSystemMetrics(SM_CXSCREEN) / 2, y = GetSystemMetrics(SM_CYSCREEN) / 2;
     window_ = CreateWindowExW(0, ApplicationClass,
                               platform::win32::ShownWide(application.Title()).c_str(),
                               WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
                               x, y, 0, 0, nullptr, nullptr, instance_, this);
     if (!window_) throw std::runtime_error("cannot create the application's window");
-    SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
-    SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
 }
 
 LRESULT CALLBACK Win32Host::ApplicationProc(HWND window, UINT message, WPARAM w, LPARAM l) {

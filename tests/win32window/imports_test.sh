@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A Windows executable loads only libraries that come with Windows itself, so that a user needs
-# nothing beside it.
+# nothing beside it; the program loads the sound service's only once it plays.
 # usage: imports_test.sh PROGRAM.EXE
 set -euo pipefail
 objdump=x86_64-w64-mingw32-objdump
@@ -15,6 +15,10 @@ needed=$(LC_ALL=C "$objdump" -p "$1" | sed -n 's/^\s*DLL Name: //p')
     exit 1
 }
 for dll in $needed; do
+    if [ "${dll,,}" = winmm.dll ]; then
+        echo "FAIL: $(basename "$1") loads winmm.dll when it starts"
+        exit 1
+    fi
     case "$system" in
     *" ${dll,,} "*) ;;
     *)
