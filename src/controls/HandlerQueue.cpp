@@ -112,7 +112,8 @@ platform::CallRoute HandlerQueue::Route() {
 
 void HandlerQueue::Await(platform::PendingCall& call) {
     const auto start = input::Clock::now();
-    const auto allowance = input::QuickCalls - waits_.SinceServed;
+    const auto quick = servedOnce_ ? input::QuickCalls : input::FirstServeAfter;
+    const auto allowance = quick - waits_.SinceServed;
     if (allowance > allowance.zero() &&
         call.AwaitEnd(std::chrono::ceil<std::chrono::milliseconds>(allowance))) {
         const auto spent = input::Clock::now() - start;
@@ -122,6 +123,7 @@ void HandlerQueue::Await(platform::PendingCall& call) {
     }
     state_ = State::Serving;
     waits_.Served = true;
+    servedOnce_ = true;
     const auto busyAt =
         start + std::max<input::Clock::duration>(input::BusyAfter - waits_.Total, {});
     const bool open = host_.ServeWhile(call, busyAt);

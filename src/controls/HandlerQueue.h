@@ -76,6 +76,7 @@ private:
     const std::thread::id thread_ = std::this_thread::get_id();
     State state_ = State::Idle;
     Waits waits_;
+    bool servedOnce_ = false; // the window was served since it was shown
     std::deque<Queued> queued_;
     platform::Service<platform::CallAwaiter>::Replace awaitsCalls_{*this};
     // What a posted drain finds this queue by; null once the queue is gone.

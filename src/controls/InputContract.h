@@ -6,7 +6,9 @@
 //
 // Waiting. A handler (a user event's, or the lists' first reading) runs on the window's thread
 // and asks the system through the platform's waiting (WaitFor). Calls that end within
-// QuickCalls, counted over the handler since the window was last served, are simply waited for.
+// QuickCalls, counted over the handler since the window was last served, are simply waited for;
+// until the window is first served, as the first reading runs just after it is shown, only
+// FirstServeAfter is, so that the window is drawn early and a long reading runs while it is.
 // Any other call is made by a worker off the window's thread while the window is served: it is
 // drawn, read by assistive technology, moved, resized, minimised and closed as at any time.
 // Calls asked by code that runs while the window is served (drawing, a timer, the session bus)
@@ -106,6 +108,8 @@ using Clock = std::chrono::steady_clock;
 // Calls that end within this, counted over a handler since the window was last served, are
 // simply waited for.
 inline constexpr std::chrono::milliseconds QuickCalls = 20ms;
+// The same for a window not served yet since it was shown.
+inline constexpr std::chrono::milliseconds FirstServeAfter = 5ms;
 // After a handler has waited this long in calls, the window shows that it is busy.
 inline constexpr std::chrono::milliseconds BusyAfter = 300ms;
 

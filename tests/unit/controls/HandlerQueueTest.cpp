@@ -17,8 +17,12 @@ using State = HandlerQueue::State;
 // A call that ends once the test says so; whoever awaits it past the allowance serves the window.
 struct TestCall final : platform::PendingCall {
     bool ended = false;
+    std::vector<long long>* waited = nullptr; // notes how long each await would wait, in ms
     bool Ended() override { return ended; }
-    bool AwaitEnd(std::chrono::milliseconds) override { return ended; }
+    bool AwaitEnd(std::chrono::milliseconds most) override {
+        if (waited) waited->push_back(most.count());
+        return ended;
+    }
     std::intptr_t EndedSignal() const override { return -1; }
 };
 
@@ -164,6 +168,22 @@ TEST(HandlerQueue, CallsAreHandedOffOnlyByARunningHandlerAndRefusedWhileServed) 
     EXPECT_EQ(routes, (std::vector<std::string>{"idle: right here", "running: handed off",
                                                 "running, another thread: right here",
                                                 "served: refused", "box shown: right here"}));
+}
+
+// A call is waited for a moment before the window is served: until the window is first served
+// (the start, just after it is shown) a shorter one, so that it is drawn early.
+TEST(HandlerQueue, TheWindowIsServedSoonerUntilItWasFirstServed) {
+    Queue q;
+    std::vector<long long> waited;
+    const auto wait = [&] {
+        TestCall call;
+        call.waited = &waited;
+        Service<CallAwaiter>::Get().Await(call);
+    };
+    q.queue.Dispatch(wait);
+    q.queue.Dispatch(wait);
+    EXPECT_EQ(waited,
+              (std::vector<long long>{input::FirstServeAfter.count(), input::QuickCalls.count()}));
 }
 
 } // namespace
