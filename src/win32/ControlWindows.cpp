@@ -377,9 +377,8 @@ void ComboBoxWindow::RowsReplaced(int, int) {
     changed_ = true;
 }
 
-void ComboBoxWindow::RowsInserted(int, int) {
-    Freeze();
-    changed_ = true;
+void ComboBoxWindow::RowsInserted(int first, int count) {
+    RowsReplaced(first, count);
 }
 
 void ComboBoxWindow::RowsReset() {
